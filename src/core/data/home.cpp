@@ -1,0 +1,46 @@
+#include "core/data/home.h"
+
+#include <cstdlib>
+#include <system_error>
+
+namespace korvane {
+
+namespace {
+
+std::optional<std::string> env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || !*v)
+        return std::nullopt;
+    return std::string(v);
+}
+
+} // namespace
+
+std::filesystem::path resolveHome(const HomeInputs& in) {
+    if (in.commandLine && !in.commandLine->empty())
+        return std::filesystem::absolute(*in.commandLine);
+    if (in.envHome && !in.envHome->empty())
+        return std::filesystem::absolute(*in.envHome);
+    std::error_code ec;
+    if (!in.executableDir.empty() && std::filesystem::is_regular_file(in.executableDir / "korvane.ini", ec))
+        return in.executableDir;
+    if (in.xdgDataHome && !in.xdgDataHome->empty() && std::filesystem::path(*in.xdgDataHome).is_absolute())
+        return std::filesystem::path(*in.xdgDataHome) / "korvane";
+    if (in.userHome && !in.userHome->empty())
+        return std::filesystem::path(*in.userHome) / ".local" / "share" / "korvane";
+    return std::filesystem::absolute("korvane-home");
+}
+
+std::filesystem::path executableDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return exe.parent_path();
+}
+
+HomeInputs processHomeInputs(std::optional<std::filesystem::path> commandLine) {
+    return {std::move(commandLine), env("KORVANE_HOME"), executableDir(), env("XDG_DATA_HOME"), env("HOME")};
+}
+
+} // namespace korvane

@@ -1,0 +1,77 @@
+#include "core/data/services.h"
+
+#include <stdexcept>
+
+#include "core/db/schema.h"
+
+namespace korvane {
+
+namespace {
+
+// A table name cannot travel as a bound value, so it is checked against the
+// layout before it becomes part of a statement.
+const TableDef& documentTable(std::string_view table) {
+    const TableDef* t = findTable(table);
+    if (!t || !t->isDocument)
+        throw std::invalid_argument("不是单据表：" + std::string(table));
+    return *t;
+}
+
+std::string latestReading(Database& db, std::string_view sql, std::string_view carNum) {
+    auto v = db.scalar(sql, {carNum});
+    if (!v || v->isNull())
+        return "0";
+    return v->toText();
+}
+
+} // namespace
+
+std::int64_t myRetCount(Database& db, std::string_view sql, const Params& params) {
+    Query q = db.query(sql, params);
+    std::int64_t n = 0;
+    while (q.next())
+        ++n;
+    return n;
+}
+
+void myESql(Database& db, std::string_view sql, const Params& params) { db.execute(sql, params); }
+
+std::string NewNum(Database& db, std::string_view table, const Date& loginDate) {
+    const TableDef& t = documentTable(table);
+    const std::string name(t.name);
+    const std::string date = formatDate(loginDate);
+    const std::string prefix = formatYYMMDD(loginDate);
+    std::int64_t seq = db.scalar("SELECT count(*) FROM " + name + " WHERE theDate = ?", {date})->toInt() + 1;
+    const std::string exists = "SELECT 1 FROM " + name + " WHERE theNum = ?";
+    for (;;) {
+        std::string digits = std::to_string(seq);
+        if (digits.size() < 4)
+            digits.insert(0, 4 - digits.size(), '0');
+        std::string num = prefix + digits;
+        if (!db.scalar(exists, {num}))
+            return num;
+        ++seq;
+    }
+}
+
+std::string myRetCarLC(Database& db, std::string_view carNum) {
+    return latestReading(
+        db, "SELECT FCount FROM UDD WHERE (CarNum = ?) AND (theDel = '否') ORDER BY ID DESC LIMIT 1", carNum);
+}
+
+std::string myRetCarLCYY(Database& db, std::string_view carNum) {
+    return latestReading(
+        db, "SELECT FCount FROM UYY WHERE (CarNum = ?) AND (theDel = '否') ORDER BY ID DESC LIMIT 1", carNum);
+}
+
+std::string myRetCarD(Database& db, std::string_view table, std::string_view carNum) {
+    const TableDef& t = documentTable(table);
+    if (!t.column("CarNum") || !t.column("DName"))
+        throw std::invalid_argument("单据表没有车牌号和驾驶员：" + std::string(table));
+    auto v = db.scalar("SELECT DName FROM " + std::string(t.name) +
+                           " WHERE (theDel = '否') AND (CarNum = ?) ORDER BY ID DESC LIMIT 1",
+                       {carNum});
+    return v ? v->toText() : std::string();
+}
+
+} // namespace korvane

@@ -1,0 +1,374 @@
+#include "core/db/database.h"
+
+#include <sqlite3.h>
+
+#include <cassert>
+#include <cstdio>
+#include <system_error>
+
+namespace korvane {
+
+namespace {
+
+// The cipher settings are written down here, not left to the library's
+// defaults, so that a later library version opens the file with the same
+// settings: 4096-byte pages (the library's old default of 1024 makes grouped
+// queries several times slower) and 64000 key-derivation rounds.
+constexpr const char* kCipherPageSize = "PRAGMA cipher_page_size = 4096";
+constexpr const char* kKdfIter = "PRAGMA kdf_iter = 64000";
+// Page cache of about 64 MiB (negative = KiB).
+constexpr const char* kCacheSize = "PRAGMA cache_size = -65536";
+// Statements built from filters vary; the cache keeps the first ones only.
+constexpr std::size_t kMaxCachedStatements = 256;
+
+std::string errorText(sqlite3* db, int rc) {
+    if (db) {
+        const char* msg = sqlite3_errmsg(db);
+        if (msg && *msg)
+            return msg;
+    }
+    return sqlite3_errstr(rc);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Value
+
+std::string Value::toText() const {
+    struct Visitor {
+        std::string operator()(std::monostate) const { return {}; }
+        std::string operator()(std::int64_t v) const { return std::to_string(v); }
+        std::string operator()(double v) const {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.15g", v);
+            return buf;
+        }
+        std::string operator()(const std::string& v) const { return v; }
+    };
+    return std::visit(Visitor{}, v_);
+}
+
+std::int64_t Value::toInt() const {
+    struct Visitor {
+        std::int64_t operator()(std::monostate) const { return 0; }
+        std::int64_t operator()(std::int64_t v) const { return v; }
+        std::int64_t operator()(double v) const { return static_cast<std::int64_t>(v); }
+        std::int64_t operator()(const std::string& v) const {
+            try {
+                return std::stoll(v);
+            } catch (const std::exception&) {
+                return 0;
+            }
+        }
+    };
+    return std::visit(Visitor{}, v_);
+}
+
+// ---------------------------------------------------------------- Query
+
+Query::Query(Database& db, sqlite3_stmt* stmt, bool cached, std::string sql)
+    : db_(&db), stmt_(stmt), cached_(cached), sql_(std::move(sql)) {}
+
+Query::Query(Query&& other) noexcept
+    : db_(other.db_), stmt_(other.stmt_), cached_(other.cached_), done_(other.done_),
+      sql_(std::move(other.sql_)) {
+    other.stmt_ = nullptr;
+}
+
+Query::~Query() {
+    if (!stmt_)
+        return;
+    if (cached_) {
+        db_->giveBack(sql_, stmt_);
+    } else {
+        sqlite3_finalize(stmt_);
+    }
+}
+
+void Query::check(int rc) const {
+    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
+        db_->fail(rc, sql_);
+}
+
+bool Query::next() {
+    if (done_)
+        return false;
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    done_ = true;
+    if (rc != SQLITE_DONE) {
+        // The error text is taken before the reset clears it.
+        std::string text = errorText(db_->db_, rc);
+        sqlite3_reset(stmt_);
+        throw DbError(text, rc);
+    }
+    return false;
+}
+
+void Query::run() {
+    while (next()) {
+    }
+}
+
+int Query::columnCount() const { return sqlite3_column_count(stmt_); }
+
+std::string Query::columnName(int col) const {
+    const char* name = sqlite3_column_name(stmt_, col);
+    return name ? name : "";
+}
+
+bool Query::isNull(int col) const { return sqlite3_column_type(stmt_, col) == SQLITE_NULL; }
+
+std::int64_t Query::getInt(int col) const { return sqlite3_column_int64(stmt_, col); }
+
+double Query::getDouble(int col) const { return sqlite3_column_double(stmt_, col); }
+
+std::string Query::getText(int col) const {
+    const unsigned char* text = sqlite3_column_text(stmt_, col);
+    if (!text)
+        return {};
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col)));
+}
+
+Money Query::getMoney(int col) const { return Money::fromRaw(sqlite3_column_int64(stmt_, col)); }
+
+Value Query::getValue(int col) const {
+    switch (sqlite3_column_type(stmt_, col)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return Value(static_cast<long long>(sqlite3_column_int64(stmt_, col)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(stmt_, col));
+    default:
+        return Value(getText(col));
+    }
+}
+
+// ---------------------------------------------------------------- Database
+
+Database::Database(sqlite3* db, std::filesystem::path file) : db_(db), file_(std::move(file)) {}
+
+Database::Database(Database&& other) noexcept
+    : db_(other.db_), file_(std::move(other.file_)), cache_(std::move(other.cache_)),
+      transactionDepth_(other.transactionDepth_) {
+    other.db_ = nullptr;
+    other.cache_.clear();
+}
+
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        close();
+        db_ = other.db_;
+        file_ = std::move(other.file_);
+        cache_ = std::move(other.cache_);
+        transactionDepth_ = other.transactionDepth_;
+        other.db_ = nullptr;
+        other.cache_.clear();
+    }
+    return *this;
+}
+
+Database::~Database() { close(); }
+
+void Database::close() noexcept {
+    for (auto& [sql, stmt] : cache_)
+        if (stmt)
+            sqlite3_finalize(stmt);
+    cache_.clear();
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+void Database::fail(int rc, std::string_view what) const {
+    (void)what;
+    throw DbError(errorText(db_, rc), rc);
+}
+
+void Database::configure(std::string_view key, bool fresh) {
+    int rc = sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
+    if (rc != SQLITE_OK)
+        fail(rc, "key");
+    executeScript(kCipherPageSize);
+    executeScript(kKdfIter);
+    // The library accepts any key; only the first read tells whether it fits.
+    rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
+            throw WrongKeyError(kWrongKeyMessage, rc);
+        fail(rc, "sqlite_master");
+    }
+    // The book is one file at rest: rollback journal, full sync.
+    executeScript("PRAGMA journal_mode = DELETE");
+    executeScript("PRAGMA synchronous = FULL");
+    executeScript(kCacheSize);
+    executeScript("PRAGMA temp_store = MEMORY");
+    (void)fresh;
+}
+
+Database Database::open(const std::filesystem::path& file, std::string_view key) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw DbError("数据库文件不存在：" + file.string());
+    // An empty file would silently become a new book; it is a damaged one.
+    if (std::filesystem::file_size(file, ec) == 0 || ec)
+        throw WrongKeyError(kWrongKeyMessage);
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Database db(raw, file);
+    if (rc != SQLITE_OK)
+        db.fail(rc, "open");
+    db.configure(key, false);
+    return db;
+}
+
+Database Database::createEmpty(const std::filesystem::path& file, std::string_view key) {
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec))
+        throw DbError("数据库文件已存在：" + file.string());
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    Database db(raw, file);
+    if (rc != SQLITE_OK)
+        db.fail(rc, "create");
+    db.configure(key, true);
+    return db;
+}
+
+Query Database::query(std::string_view sql, const Params& params) {
+    sqlite3_stmt* stmt = nullptr;
+    bool cached = false;
+    auto it = cache_.find(sql);
+    std::string text(sql);
+    if (it != cache_.end() && it->second) {
+        // Take it out of the cache while it is lent.
+        stmt = it->second;
+        it->second = nullptr;
+        cached = true;
+    } else {
+        int rc = sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            fail(rc, sql);
+        }
+        // A statement already lent out is prepared anew and not cached, so
+        // that a caller may run the same statement while iterating it.
+        if (it == cache_.end() && cache_.size() < kMaxCachedStatements) {
+            cache_.emplace(text, nullptr);
+            cached = true;
+        }
+    }
+    Query q(*this, stmt, cached, std::move(text));
+    int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != static_cast<int>(params.size()))
+        throw DbError("参数个数不符：" + std::to_string(params.size()) + " / " + std::to_string(expected));
+    for (int i = 0; i < expected; ++i) {
+        const auto& v = params[static_cast<std::size_t>(i)].variant();
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<std::monostate>(v))
+            rc = sqlite3_bind_null(stmt, i + 1);
+        else if (auto p = std::get_if<std::int64_t>(&v))
+            rc = sqlite3_bind_int64(stmt, i + 1, *p);
+        else if (auto d = std::get_if<double>(&v))
+            rc = sqlite3_bind_double(stmt, i + 1, *d);
+        else {
+            const auto& s = std::get<std::string>(v);
+            rc = sqlite3_bind_text(stmt, i + 1, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK)
+            fail(rc, "bind");
+    }
+    return q;
+}
+
+void Database::giveBack(const std::string& sql, sqlite3_stmt* stmt) {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    auto it = cache_.find(sql);
+    if (it != cache_.end() && it->second == nullptr)
+        it->second = stmt;
+    else
+        sqlite3_finalize(stmt);
+}
+
+std::int64_t Database::execute(std::string_view sql, const Params& params) {
+    Query q = query(sql, params);
+    q.run();
+    return sqlite3_changes(db_);
+}
+
+void Database::executeScript(std::string_view sql) {
+    std::string text(sql);
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string message = err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        throw DbError(message, rc);
+    }
+}
+
+std::optional<Value> Database::scalar(std::string_view sql, const Params& params) {
+    Query q = query(sql, params);
+    if (!q.next())
+        return std::nullopt;
+    return q.getValue(0);
+}
+
+std::int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+int Database::userVersion() {
+    auto v = scalar("PRAGMA user_version");
+    return v ? static_cast<int>(v->toInt()) : 0;
+}
+
+void Database::setUserVersion(int version) {
+    // A pragma takes no bound value; the version is a number of our own.
+    executeScript("PRAGMA user_version = " + std::to_string(version));
+}
+
+bool Database::inTransaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+void Database::analyze() { executeScript("ANALYZE"); }
+
+// ---------------------------------------------------------------- Transaction
+
+Transaction::Transaction(Database& db) : db_(db), depth_(db.transactionDepth_) {
+    if (depth_ == 0)
+        db_.executeScript("BEGIN IMMEDIATE");
+    else
+        db_.executeScript("SAVEPOINT korvane_" + std::to_string(depth_));
+    ++db_.transactionDepth_;
+}
+
+void Transaction::commit() {
+    assert(!done_);
+    if (depth_ == 0)
+        db_.executeScript("COMMIT");
+    else
+        db_.executeScript("RELEASE korvane_" + std::to_string(depth_));
+    done_ = true;
+    --db_.transactionDepth_;
+}
+
+Transaction::~Transaction() {
+    if (done_)
+        return;
+    --db_.transactionDepth_;
+    if (!db_.db_)
+        return;
+    if (depth_ == 0) {
+        sqlite3_exec(db_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        std::string name = "korvane_" + std::to_string(depth_);
+        sqlite3_exec(db_.db_, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr,
+                     nullptr);
+    }
+}
+
+} // namespace korvane

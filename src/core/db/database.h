@@ -1,0 +1,185 @@
+// The one connection to the book: an encrypted database file reached through
+// prepared statements with bound values, cached statements, transactions and
+// schema migrations.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/text/money.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace korvane {
+
+// Any failure of the database engine; what() is the text shown to the user.
+class DbError : public std::runtime_error {
+public:
+    DbError(const std::string& message, int code = 0) : std::runtime_error(message), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};
+
+// The key does not open the file, or the file is not a book at all.
+class WrongKeyError : public DbError {
+public:
+    using DbError::DbError;
+};
+
+// The text shown when a key does not open the file or the file is not a book.
+inline constexpr const char* kWrongKeyMessage = "数据库密码错误或数据库文件已损坏";
+
+// A value travelling to or from the database. Money travels as its raw count
+// of ten-thousandths.
+class Value {
+public:
+    using Variant = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(int v) : v_(std::int64_t{v}) {}
+    Value(long v) : v_(std::int64_t{v}) {}
+    Value(long long v) : v_(std::int64_t{v}) {}
+    Value(double v) : v_(v) {}
+    Value(const char* v) : v_(std::string(v)) {}
+    Value(std::string v) : v_(std::move(v)) {}
+    Value(std::string_view v) : v_(std::string(v)) {}
+    Value(Money m) : v_(m.raw()) {}
+
+    bool isNull() const { return std::holds_alternative<std::monostate>(v_); }
+    const Variant& variant() const { return v_; }
+    // The value as text: integers in decimal, null as empty text.
+    std::string toText() const;
+    std::int64_t toInt() const;
+
+    bool operator==(const Value&) const = default;
+
+private:
+    Variant v_;
+};
+
+using Params = std::vector<Value>;
+
+class Database;
+
+// One running statement. It borrows a prepared statement from the
+// connection's cache and gives it back, reset, when it goes out of scope.
+class Query {
+public:
+    Query(Query&& other) noexcept;
+    Query& operator=(Query&&) = delete;
+    Query(const Query&) = delete;
+    ~Query();
+
+    // Steps to the next row; false when there are no more rows.
+    bool next();
+    // Steps until done (for statements that return no rows).
+    void run();
+
+    int columnCount() const;
+    std::string columnName(int col) const;
+    bool isNull(int col) const;
+    std::int64_t getInt(int col) const;
+    double getDouble(int col) const;
+    std::string getText(int col) const;
+    Money getMoney(int col) const;
+    Value getValue(int col) const;
+
+private:
+    friend class Database;
+    Query(Database& db, sqlite3_stmt* stmt, bool cached, std::string sql);
+    void check(int rc) const;
+
+    Database* db_;
+    sqlite3_stmt* stmt_;
+    bool cached_;
+    bool done_ = false;
+    std::string sql_;
+};
+
+class Database {
+public:
+    enum class Mode { OpenExisting, CreateNew };
+
+    // Opens an existing book. Throws DbError when the file is missing and
+    // WrongKeyError when the key does not open it; the file is left untouched.
+    static Database open(const std::filesystem::path& file, std::string_view key);
+    // Creates a new, empty encrypted file (no tables) at a path that must not
+    // exist yet.
+    static Database createEmpty(const std::filesystem::path& file, std::string_view key);
+
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    // Prepares (or takes from the cache) a statement and binds the values in
+    // order to its ? placeholders.
+    Query query(std::string_view sql, const Params& params = {});
+    // Runs a statement that returns no rows; returns the number of changed rows.
+    std::int64_t execute(std::string_view sql, const Params& params = {});
+    // Runs several statements given as literal SQL text (schema scripts only).
+    void executeScript(std::string_view sql);
+    // The first column of the first row, if there is a row.
+    std::optional<Value> scalar(std::string_view sql, const Params& params = {});
+
+    std::int64_t lastInsertId() const;
+    int userVersion();
+    void setUserVersion(int version);
+    bool inTransaction() const;
+    // Refreshes the planner's statistics (after bulk loads).
+    void analyze();
+    // Changes the key of the open file in place (used on copies only).
+    const std::filesystem::path& file() const { return file_; }
+    sqlite3* handle() const { return db_; }
+
+    // Number of statements kept prepared.
+    std::size_t cachedStatements() const { return cache_.size(); }
+
+private:
+    friend class Query;
+    friend class Transaction;
+    Database(sqlite3* db, std::filesystem::path file);
+    void configure(std::string_view key, bool fresh);
+    void giveBack(const std::string& sql, sqlite3_stmt* stmt);
+    [[noreturn]] void fail(int rc, std::string_view what) const;
+    void close() noexcept;
+
+    sqlite3* db_ = nullptr;
+    std::filesystem::path file_;
+    // Cached statements by SQL text; a null entry is one that is lent out.
+    std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
+    int transactionDepth_ = 0;
+};
+
+// All statements between construction and commit() stand or fall together.
+// Without commit(), the destructor rolls everything back. Transactions nest:
+// an inner one is a savepoint of the outer one.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+    void commit();
+
+private:
+    Database& db_;
+    int depth_;
+    bool done_ = false;
+};
+
+} // namespace korvane
