@@ -75,9 +75,11 @@ void rekeyBook(const HomeFolder& home, Settings& settings, std::string_view newK
     removeQuietly(copy);
     try {
         Database db = Database::open(file, settings.databasePassword);
-        // The copy gets the same cipher settings as every book.
+        // The book's connection may not create files: the copy is made empty
+        // first, then attached with the same cipher settings as every book.
+        Database::createEmpty(copy, newKey);
+        db.executeScript("PRAGMA cipher_default_page_size = 4096; PRAGMA cipher_default_kdf_iter = 64000");
         db.execute("ATTACH DATABASE ? AS rekeyed KEY ?", {copy.string(), std::string(newKey)});
-        db.executeScript("PRAGMA rekeyed.cipher_page_size = 4096; PRAGMA rekeyed.kdf_iter = 64000");
         db.executeScript("SELECT sqlcipher_export('rekeyed')");
         db.executeScript("PRAGMA rekeyed.user_version = " + std::to_string(db.userVersion()));
         db.executeScript("DETACH DATABASE rekeyed");

@@ -190,11 +190,15 @@ void Database::fail(int rc, std::string_view what) const {
 }
 
 void Database::configure(std::string_view key, bool fresh) {
-    int rc = sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
-    if (rc != SQLITE_OK)
-        fail(rc, "key");
-    executeScript(kCipherPageSize);
-    executeScript(kKdfIter);
+    int rc = SQLITE_OK;
+    // An empty key leaves the file unencrypted (only tests and tools use it).
+    if (!key.empty()) {
+        rc = sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
+        if (rc != SQLITE_OK)
+            fail(rc, "key");
+        executeScript(kCipherPageSize);
+        executeScript(kKdfIter);
+    }
     // The library accepts any key; only the first read tells whether it fits.
     rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {

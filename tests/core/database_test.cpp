@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "support.h"
+
+using namespace korvane;
+using korvane::testing::BookTest;
+using korvane::testing::TempDir;
+
+namespace {
+
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const std::filesystem::path& p, const std::string& content) {
+    std::ofstream out(p, std::ios::binary);
+    out << content;
+}
+
+} // namespace
+
+TEST(DatabaseOpen, FileIsEncryptedAndOpensWithItsKeyOnly) {
+    TempDir dir;
+    auto file = dir.path() / "db.edb";
+    createBook(file, "kqv807");
+    std::string bytes = readAll(file);
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_NE(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
+
+    Database ok = Database::open(file, "kqv807");
+    EXPECT_EQ(ok.userVersion(), latestSchemaVersion());
+}
+
+TEST(DatabaseOpen, UnopenableFilesGiveOneClearErrorAndStayUntouched) {
+    TempDir dir;
+    auto book = dir.path() / "book.edb";
+    createBook(book, "kqv807");
+    auto plain = dir.path() / "plain.db";
+    {
+        // An unencrypted database is not a book either.
+        Database p = Database::createEmpty(plain, "");
+        p.executeScript("CREATE TABLE t (x)");
+    }
+    auto garbage = dir.path() / "garbage.edb";
+    writeAll(garbage, std::string(8192, '\x5a'));
+    auto empty = dir.path() / "empty.edb";
+    writeAll(empty, "");
+
+    struct Case {
+        std::filesystem::path file;
+        const char* key;
+    } cases[] = {{book, "wrong"}, {book, ""}, {plain, "kqv807"}, {garbage, "kqv807"}, {empty, "kqv807"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string() + " / " + c.key);
+        std::string before = readAll(c.file);
+        try {
+            Database::open(c.file, c.key);
+            ADD_FAILURE() << "opened";
+        } catch (const WrongKeyError& e) {
+            EXPECT_STREQ(e.what(), kWrongKeyMessage);
+        }
+        EXPECT_EQ(readAll(c.file), before);
+        EXPECT_FALSE(std::filesystem::exists(c.file.string() + "-journal"));
+    }
+}
+
+TEST(DatabaseOpen, MissingFileIsNotCreated) {
+    TempDir dir;
+    auto file = dir.path() / "Data" / "db.edb";
+    EXPECT_THROW(Database::open(file, "kqv807"), DbError);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(DatabaseOpen, CreateRefusesAnExistingFile) {
+    TempDir dir;
+    auto file = dir.path() / "db.edb";
+    writeAll(file, "not a book");
+    EXPECT_THROW(createBook(file, "kqv807"), DbError);
+    EXPECT_EQ(readAll(file), "not a book");
+}
+
+using DatabaseTest = BookTest;
+
+TEST_F(DatabaseTest, BoundValuesAreJustText) {
+    const std::string values[] = {"O'Brien", "100%", "a; DROP TABLE SUser; --", "张三'", "_%'\"", ""};
+    for (const auto& v : values) {
+        SCOPED_TRACE(v);
+        db.execute("INSERT INTO SDepartment (DName, Remark, thePY) VALUES (?, ?, ?)", {v, v, nullptr});
+        auto back = db.scalar("SELECT Remark FROM SDepartment WHERE DName = ?", {v});
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->toText(), v);
+        EXPECT_TRUE(db.scalar("SELECT thePY FROM SDepartment WHERE DName = ?", {v})->isNull());
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM SUser")->toInt(), 1);
+}
+
+TEST_F(DatabaseTest, MoneyAndIntegersKeepTheirValues) {
+    const Money amounts[] = {Money::parse("0.0001"), Money::parse("-12.5"), Money::parse("922337203685.4775")};
+    for (Money m : amounts) {
+        db.execute("INSERT INTO SCNum (theNum, theYE, Remark) VALUES ('c', ?, '')", {m});
+        Query q = db.query("SELECT theYE FROM SCNum WHERE ID = ?", {static_cast<long long>(db.lastInsertId())});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.getMoney(0), m);
+    }
+}
+
+TEST_F(DatabaseTest, TransactionLeavesNothingWhenALaterStatementFails) {
+    db.executeScript("CREATE TEMP TRIGGER fail_level BEFORE INSERT ON SLevel WHEN NEW.MNum = '9999' "
+                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    try {
+        Transaction tx(db);
+        db.execute("INSERT INTO SDepartment (DName) VALUES ('后勤部')");
+        db.execute("UPDATE SUser SET theM = '否'");
+        db.execute("INSERT INTO SLevel (UID, MNum) VALUES (1, '9999')");
+        tx.commit();
+        FAIL() << "the trigger did not refuse";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("refused"), std::string::npos);
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM SDepartment")->toInt(), 0);
+    EXPECT_EQ(db.scalar("SELECT theM FROM SUser")->toText(), "是");
+}
+
+TEST_F(DatabaseTest, InnerTransactionRollsBackAloneAndOuterCommits) {
+    {
+        Transaction outer(db);
+        db.execute("INSERT INTO SDepartment (DName) VALUES ('甲')");
+        {
+            Transaction inner(db);
+            db.execute("INSERT INTO SDepartment (DName) VALUES ('乙')");
+        } // not committed
+        outer.commit();
+    }
+    Query q = db.query("SELECT DName FROM SDepartment ORDER BY ID");
+    std::vector<std::string> names;
+    while (q.next())
+        names.push_back(q.getText(0));
+    EXPECT_EQ(names, std::vector<std::string>{"甲"});
+}
+
+TEST_F(DatabaseTest, SameStatementRunsWhileItIsBeingRead) {
+    for (auto n : {"a", "b", "c"})
+        db.execute("INSERT INTO SDepartment (DName) VALUES (?)", {n});
+    const char* sql = "SELECT DName FROM SDepartment WHERE DName >= ? ORDER BY DName";
+    std::vector<std::string> pairs;
+    Query outer = db.query(sql, {"a"});
+    while (outer.next()) {
+        std::string first = outer.getText(0);
+        Query inner = db.query(sql, {first});
+        while (inner.next())
+            pairs.push_back(first + inner.getText(0));
+    }
+    EXPECT_EQ(pairs, (std::vector<std::string>{"aa", "ab", "ac", "bb", "bc", "cc"}));
+}
+
+TEST_F(DatabaseTest, WrongParameterCountAndBadSqlAreErrors) {
+    EXPECT_THROW(db.query("SELECT ? + ?", {1}), DbError);
+    EXPECT_THROW(db.execute("SELEKT 1"), DbError);
+    EXPECT_THROW(db.execute("INSERT INTO NoSuchTable VALUES (1)"), DbError);
+}
+
+TEST(DatabaseMigrate, FromVersionZeroAndNotBeyondTheProgram) {
+    TempDir dir;
+    auto file = dir.path() / "db.edb";
+    {
+        Database db = Database::createEmpty(file, "k");
+        EXPECT_EQ(db.userVersion(), 0);
+        migrate(db);
+        EXPECT_EQ(db.userVersion(), latestSchemaVersion());
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM SDJ")->toInt(), 8);
+        migrate(db); // nothing left to do
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM SDJ")->toInt(), 8);
+        db.setUserVersion(latestSchemaVersion() + 1);
+    }
+    Database db = Database::open(file, "k");
+    EXPECT_THROW(migrate(db), DbError);
+}
+
+TEST(DatabaseMigrate, FailingStepLeavesTheBookAsItWas) {
+    TempDir dir;
+    Database db = Database::createEmpty(dir.path() / "db.edb", "k");
+    // A table in the way makes the first step fail half-way.
+    db.executeScript("CREATE TABLE SUnit (x)");
+    EXPECT_THROW(migrate(db), DbError);
+    EXPECT_EQ(db.userVersion(), 0);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('UDD', 'SDJ')")->toInt(), 0);
+}

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "core/access/menu.h"
+#include "core/access/password.h"
+#include "core/db/schema.h"
+#include "support.h"
+
+using namespace korvane;
+using SchemaTest = korvane::testing::BookTest;
+
+namespace {
+
+std::vector<std::string> column(Database& db, const std::string& sql) {
+    std::vector<std::string> out;
+    Query q = db.query(sql);
+    while (q.next())
+        out.push_back(q.getText(0));
+    return out;
+}
+
+} // namespace
+
+TEST_F(SchemaTest, EveryDescribedColumnExistsWithItsStorageType) {
+    for (const auto& t : schemaTables()) {
+        std::map<std::string, std::string> actual;
+        Query q = db.query("PRAGMA table_info(" + std::string(t.name) + ")");
+        while (q.next())
+            actual[q.getText(1)] = q.getText(2);
+        ASSERT_EQ(actual.size(), t.columns.size()) << t.name;
+        for (const auto& c : t.columns) {
+            ASSERT_TRUE(actual.count(std::string(c.name))) << t.name << "." << c.name;
+            EXPECT_EQ(actual[std::string(c.name)], c.type == ColumnType::Text ? "TEXT" : "INTEGER")
+                << t.name << "." << c.name;
+        }
+    }
+}
+
+TEST_F(SchemaTest, InitialContent) {
+    EXPECT_EQ(column(db, "SELECT theID || ' ' || theName FROM SDJ ORDER BY theID"),
+              (std::vector<std::string>{"1 车辆用车单", "2 车辆费用单", "3 车辆加油单", "4 车辆加油卡储值单",
+                                        "5 车辆维修单", "6 车辆营运收入单", "7 车辆申请单", "8 车辆燃油补助单"}));
+    EXPECT_EQ(column(db, "SELECT theName || '|' || Remark FROM SYType ORDER BY ID"),
+              (std::vector<std::string>{"客运|", "货运|"}));
+    EXPECT_EQ(column(db, "SELECT theName FROM SCType ORDER BY ID"), (std::vector<std::string>{"自购", "租用"}));
+    EXPECT_EQ(column(db, "SELECT DName || '|' || Remark || '|' || thePY FROM SAdd"),
+              (std::vector<std::string>{"本单位||BDW"}));
+    EXPECT_EQ(column(db, "SELECT UTX || '|' || SMS2 || '|' || theSMS || '|' || (length(UName) > 0) FROM SUnit"),
+              (std::vector<std::string>{"1|271828|0|1"}));
+    EXPECT_EQ(column(db, "SELECT UName || '|' || Remark || '|' || thePY || theM || theD || theE FROM SUser"),
+              (std::vector<std::string>{"系统管理员||XTGLY是是是"}));
+    // The administrator's password is empty, and stored only as a hash.
+    std::string stored = db.scalar("SELECT UPass FROM SUser")->toText();
+    EXPECT_NE(stored, "");
+    EXPECT_TRUE(verifyPassword(stored, ""));
+    EXPECT_FALSE(verifyPassword(stored, "271828"));
+}
+
+TEST_F(SchemaTest, CatalogueAndFirstUserRights) {
+    std::map<std::string, std::string> menu;
+    Query q = db.query("SELECT MNum, MName FROM SMenu ORDER BY MNum");
+    while (q.next())
+        menu[q.getText(0)] = q.getText(1);
+    EXPECT_EQ(menu.size(), 97u);
+    EXPECT_EQ(menu["0000"], "文件 用户管理");
+    EXPECT_EQ(menu["0002"], "文件 -");
+    EXPECT_EQ(menu["0009"], "文件 退出");
+    EXPECT_EQ(menu["0501"], "加油 加油单导入");
+    EXPECT_EQ(menu["0905"], "提醒 驾照到期提前");
+    EXPECT_EQ(menu["1128"], "基础设置 客户设置");
+    EXPECT_FALSE(menu.count("1200")); // the help menu is not under permission control
+    EXPECT_EQ(column(db, "SELECT MNum FROM SLevel WHERE UID = 1 ORDER BY MNum"),
+              column(db, "SELECT MNum FROM SMenu ORDER BY MNum"));
+}
+
+TEST_F(SchemaTest, DocumentNumbersAreUniquePerTable) {
+    for (const auto& t : schemaTables()) {
+        if (!t.isDocument)
+            continue;
+        SCOPED_TRACE(std::string(t.name));
+        std::string insert = "INSERT INTO " + std::string(t.name) + " (theNum, theDel) VALUES ('2401010001', '否')";
+        db.execute(insert);
+        EXPECT_THROW(db.execute(insert), DbError);
+    }
+}
+
+TEST_F(SchemaTest, IdsAreNeverReused) {
+    db.execute("INSERT INTO SUser (UName) VALUES ('甲')");
+    auto first = db.lastInsertId();
+    db.execute("DELETE FROM SUser WHERE ID = ?", {static_cast<long long>(first)});
+    db.execute("INSERT INTO SUser (UName) VALUES ('乙')");
+    EXPECT_GT(db.lastInsertId(), first);
+}
+
+TEST(SchemaWidths, TextWidthsComeFromTheLayout) {
+    EXPECT_EQ(columnWidth("UDD", "MName"), 60);
+    EXPECT_EQ(columnWidth("SPJ", "theUnit"), 4);
+    EXPECT_EQ(columnWidth("SCar", "M_CB"), 0);
+    EXPECT_EQ(columnWidth("NoTable", "x"), 0);
+    EXPECT_TRUE(isDocumentTable("UYB"));
+    EXPECT_FALSE(isDocumentTable("UWX_List"));
+    EXPECT_FALSE(isDocumentTable("SCar"));
+}
