@@ -18,6 +18,11 @@ build: configure
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+HOME_DIR ?= $(CURDIR)/home
+
+run: build
+	@$(BUILD)/src/app/korvane --home $(HOME_DIR)
+
 bench: build
 	@scripts/run-bench
 
