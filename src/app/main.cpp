@@ -1,0 +1,72 @@
+// korvane: the desktop program.
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <clocale>
+#include <optional>
+
+#include "core/data/appcontext.h"
+#include "core/data/home.h"
+#include "core/data/instancelock.h"
+#include "core/data/settings.h"
+#include "core/db/book.h"
+#include "ui/access/loginwindow.h"
+#include "ui/app/mainwindow.h"
+#include "ui/app/prompter.h"
+
+using namespace korvane;
+
+namespace {
+
+std::optional<std::filesystem::path> homeArgument(const QStringList& args) {
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == "--home" && i + 1 < args.size())
+            return std::filesystem::path(args[i + 1].toStdString());
+        if (args[i].startsWith("--home="))
+            return std::filesystem::path(args[i].mid(7).toStdString());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // Numbers in files (spreadsheets, PDFs) always use a decimal point,
+    // whatever the desktop's locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(kAppTitle);
+    QApplication::setApplicationDisplayName(kAppTitle);
+    QApplication::setApplicationVersion("5.9.0.6");
+
+    HomeFolder home(resolveHome(processHomeInputs(homeArgument(QApplication::arguments()))));
+    InstanceLock lock(home.dataDir());
+    if (!lock.held()) {
+        QMessageBox::warning(nullptr, QStringLiteral("警告"), QStringLiteral("Korvane车辆管理软件 已经打开了！"));
+        return 0;
+    }
+
+    MessageBoxPrompter prompter;
+    std::unique_ptr<AppContext> ctx;
+    try {
+        Settings settings = Settings::load(home.settingsFile());
+        std::error_code ec;
+        if (!std::filesystem::exists(home.settingsFile(), ec))
+            settings.save(home.settingsFile());
+        Database db = openBook(home, settings, true);
+        ctx = std::make_unique<AppContext>(home, settings, std::move(db));
+    } catch (const std::exception& e) {
+        prompter.error(nullptr, QString::fromStdString(e.what()));
+        return 1;
+    }
+
+    TfrmMain mainWindow(*ctx, prompter);
+    TfrmLogin login(*ctx, prompter);
+    if (login.exec() != QDialog::Accepted)
+        return 0;
+    mainWindow.applyLogin();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    mainWindow.showForScreen(screen ? screen->size() : QSize(1280, 720));
+    return QApplication::exec();
+}

@@ -1,0 +1,63 @@
+// The main window: an MDI frame with the menu tree, the toolbar, the
+// background picture and the status bar.
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPixmap>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QToolButton;
+
+namespace korvane {
+
+class AppContext;
+class Prompter;
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    TfrmMain(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
+
+    // Applies the login's rights to the menu and fills the status bar; called
+    // once, right before the window is first shown.
+    void applyLogin();
+    // Shows the window by the screen-size rules.
+    void showForScreen(const QSize& screen);
+
+    // Opens the window of a menu item ("TTII") if the item is visible now.
+    void openItem(const QString& mnum);
+
+    QAction* action(const QString& mnum) const { return actions_.value(mnum); }
+    QAction* topMenu(int top) const { return tops_.value(top); }
+    QToolButton* toolButton(const QString& caption) const { return buttons_.value(caption); }
+    QMdiArea* mdiArea() const { return mdi_; }
+    QLabel* statusPanel(int index) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildToolbar();
+    void buildStatusBar();
+    void openUrl(const std::string& url);
+    void openWindow(int top, int item);
+    void loadBackground();
+    void updateBackground();
+
+    AppContext& ctx_;
+    Prompter& prompter_;
+    QMdiArea* mdi_;
+    QMap<QString, QAction*> actions_;
+    QMap<int, QAction*> tops_;
+    QMap<QString, QToolButton*> buttons_;
+    QList<QLabel*> panels_;
+    QPixmap background_;
+    bool customBackground_ = false;
+};
+
+} // namespace korvane

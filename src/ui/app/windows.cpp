@@ -1,0 +1,38 @@
+#include "ui/app/windows.h"
+
+#include <map>
+#include <string>
+
+#include "ui/access/changepasswindow.h"
+#include "ui/access/levelwindow.h"
+#include "ui/access/userwindow.h"
+#include "ui/maintenance/aboutwindow.h"
+
+namespace korvane {
+
+namespace {
+
+template <typename W>
+WindowFactory make() {
+    return [](AppContext& ctx, Prompter& prompter, QWidget* parent) -> QWidget* {
+        return new W(ctx, prompter, parent);
+    };
+}
+
+const std::map<std::string, WindowFactory, std::less<>>& factories() {
+    static const std::map<std::string, WindowFactory, std::less<>> all{
+        {"TfrmUser", make<TfrmUser>()},
+        {"TfrmChangePass", make<TfrmChangePass>()},
+        {"TfrmAbout", make<TfrmAbout>()},
+    };
+    return all;
+}
+
+} // namespace
+
+const WindowFactory* findWindowFactory(std::string_view windowClass) {
+    auto it = factories().find(windowClass);
+    return it == factories().end() ? nullptr : &it->second;
+}
+
+} // namespace korvane

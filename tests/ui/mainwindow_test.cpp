@@ -1,0 +1,181 @@
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/access/users.h"
+#include "core/data/instancelock.h"
+#include "ui/access/loginwindow.h"
+#include "ui/app/mainwindow.h"
+#include "ui/support.h"
+
+using namespace korvane;
+using korvane::testing::WindowTest;
+
+namespace {
+
+// Adds a user with the default password and the given menu items.
+std::int64_t addUserWith(AppContext& ctx, const std::string& name, const std::set<std::string>& granted) {
+    std::int64_t id = 0;
+    EXPECT_EQ(addUser(ctx.db, name, "", ctx.settings.defaultUserPassword, &id), "");
+    Permissions p = loadPermissions(ctx.db, id);
+    for (auto& item : p.items)
+        item.granted = granted.count(item.mnum) > 0;
+    savePermissions(ctx.db, id, p);
+    return id;
+}
+
+} // namespace
+
+class LoginTest : public WindowTest {};
+
+TEST_F(LoginTest, AdministratorLogsInWithAnEmptyPasswordAndIsRemembered) {
+    ctx->session = Session{};
+    TfrmLogin dialog(*ctx, prompter);
+    dialog.show();
+    dialog.nameBox()->setCurrentIndex(dialog.nameBox()->findText(QStringLiteral("系统管理员")));
+    dialog.loginButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.last().toStdString();
+    EXPECT_EQ(ctx->session.currentUser, "系统管理员");
+    EXPECT_TRUE(ctx->session.rightModify && ctx->session.rightDelete && ctx->session.rightExport);
+    EXPECT_EQ(ctx->session.granted.size(), 97u);
+    EXPECT_EQ(rememberedName(home.defaultsFile()), "系统管理员");
+
+    // Next time the name is preselected and the password has the focus.
+    TfrmLogin again(*ctx, prompter);
+    again.show();
+    QApplication::setActiveWindow(&again);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
+    EXPECT_EQ(again.nameBox()->currentText(), QStringLiteral("系统管理员"));
+    EXPECT_EQ(QApplication::focusWidget(), again.passwordEdit());
+}
+
+TEST_F(LoginTest, RefusalsKeepTheDialogOpenWithFocusOnTheField) {
+    addUserWith(*ctx, "O'Neil 张", {});
+    struct Case {
+        QString name; // empty: nothing selected
+        QString password;
+        QString message;
+        bool focusOnPassword;
+    } cases[] = {
+        {"", "", QStringLiteral("用户名 不能为空！请选择 用户名！"), false},
+        {QStringLiteral("系统管理员"), "x", QStringLiteral("密码错误，请重新录入密码！"), true},
+        {QStringLiteral("O'Neil 张"), "", QStringLiteral("密码错误，请重新录入密码！"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TfrmLogin dialog(*ctx, prompter);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        dialog.nameBox()->setCurrentIndex(dialog.nameBox()->findText(c.name));
+        QTest::keyClicks(dialog.passwordEdit(), c.password);
+        dialog.loginButton()->click();
+        EXPECT_EQ(prompter.last(), c.message);
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(),
+                  c.focusOnPassword ? static_cast<QWidget*>(dialog.passwordEdit()) : dialog.nameBox());
+    }
+    // The same user with the default password gets in.
+    TfrmLogin dialog(*ctx, prompter);
+    dialog.nameBox()->setCurrentIndex(dialog.nameBox()->findText(QStringLiteral("O'Neil 张")));
+    dialog.passwordEdit()->setText("271828");
+    dialog.loginButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(ctx->session.currentUser, "O'Neil 张");
+}
+
+TEST_F(LoginTest, PasswordEditHoldsTwelveCharacters) {
+    TfrmLogin dialog(*ctx, prompter);
+    QTest::keyClicks(dialog.passwordEdit(), "1234567890abcdef");
+    EXPECT_EQ(dialog.passwordEdit()->text(), "1234567890ab");
+    EXPECT_EQ(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
+}
+
+class MainWindowTest : public WindowTest {
+protected:
+    // Logs in as a new user with the given items and builds the window.
+    std::unique_ptr<TfrmMain> windowFor(const std::set<std::string>& granted) {
+        addUserWith(*ctx, "测试员", granted);
+        EXPECT_TRUE(login(ctx->db, "测试员", "271828", Date{2024, 3, 15}, ctx->session).ok);
+        auto w = std::make_unique<TfrmMain>(*ctx, prompter);
+        w->applyLogin();
+        return w;
+    }
+};
+
+TEST_F(MainWindowTest, OnlyGrantedItemsAndTheirTopMenusShow) {
+    auto w = windowFor({"0802"});
+    struct Case {
+        const char* mnum;
+        bool visible;
+    } items[] = {{"0802", true}, {"0800", false}, {"0801", false}, {"0803", false}};
+    for (const auto& c : items)
+        EXPECT_EQ(w->action(c.mnum)->isVisible(), c.visible) << c.mnum;
+    for (int top = 0; top <= 12; ++top)
+        EXPECT_EQ(w->topMenu(top)->isVisible(), top == 0 || top == 8 || top == 12) << top;
+    EXPECT_TRUE(w->action("0009")->isVisible());
+    EXPECT_EQ(w->statusPanel(2)->text(), QStringLiteral("测试员"));
+    EXPECT_EQ(w->statusPanel(4)->text(), QStringLiteral("2024-03-15"));
+}
+
+TEST_F(MainWindowTest, StartVisibleItemsFollowTheirTopMenu) {
+    auto w = windowFor({"0503", "1000"});
+    EXPECT_TRUE(w->topMenu(5)->isVisible());
+    EXPECT_TRUE(w->action("0501")->isVisible());
+    EXPECT_FALSE(w->action("0500")->isVisible());
+    EXPECT_TRUE(w->action("1007")->isVisible());
+    EXPECT_FALSE(w->action("1002")->isVisible());
+    EXPECT_FALSE(w->topMenu(11)->isVisible());
+}
+
+TEST_F(MainWindowTest, ToolbarButtonOfAHiddenItemDoesNothing) {
+    auto w = windowFor({"0802"});
+    ASSERT_GE(w->findChildren<QToolButton*>().size(), 17);
+    w->toolButton(QStringLiteral("车辆管理"))->click();
+    w->openItem("0000");
+    EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(MainWindowTest, GrantedChildWindowOpensAndUnbuiltItemsAreDisabled) {
+    auto w = windowFor({"0000", "0200"});
+    w->openItem("0000");
+    ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(w->mdiArea()->subWindowList().first()->widget()->windowTitle(), QStringLiteral("用户管理"));
+    w->openItem("0000");
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2); // a new window on every click
+    // The trip entry form is not built yet: shown, but disabled.
+    EXPECT_TRUE(w->action("0200")->isVisible());
+    EXPECT_FALSE(w->action("0200")->isEnabled());
+    w->toolButton(QStringLiteral("用车单"))->click();
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
+}
+
+TEST_F(MainWindowTest, ClosingAsksFirst) {
+    auto w = windowFor({});
+    w->show();
+    prompter.answers = {false, true};
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(prompter.last(), QStringLiteral("确认要退出 Korvane车辆管理软件 吗？ ^_^ "));
+    EXPECT_EQ(prompter.shown.back().caption, QStringLiteral("确认退出"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->close());
+}
+
+TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
+    korvane::testing::TempDir dir;
+    auto first = std::make_unique<InstanceLock>(dir.path() / "Data");
+    ASSERT_TRUE(first->held());
+    EXPECT_FALSE(InstanceLock(dir.path() / "Data").held());
+    first.reset();
+    EXPECT_TRUE(InstanceLock(dir.path() / "Data").held());
+}

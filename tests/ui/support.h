@@ -1,0 +1,78 @@
+// Shared pieces of the window tests: a scripted prompter that records every
+// message and answers questions from a list, and a fresh context (home
+// folder, book, logged-in administrator) per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <memory>
+
+#include "core/access/users.h"
+#include "core/data/appcontext.h"
+#include "core/support.h"
+#include "core/db/schema.h"
+#include "ui/app/prompter.h"
+
+namespace korvane::testing {
+
+class ScriptedPrompter : public Prompter {
+public:
+    struct Shown {
+        QString kind; // "message", "information", "warning", "error", "question"
+        QString text;
+        QString caption;
+    };
+
+    void message(QWidget*, const QString& text) override { shown.push_back({"message", text, kAppTitle}); }
+    void information(QWidget*, const QString& text, const QString& caption) override {
+        shown.push_back({"information", text, caption});
+    }
+    void warning(QWidget*, const QString& text, const QString& caption) override {
+        shown.push_back({"warning", text, caption});
+    }
+    void error(QWidget*, const QString& text) override { shown.push_back({"error", text, kAppTitle}); }
+    bool question(QWidget*, const QString& text, const QString& caption) override {
+        shown.push_back({"question", text, caption});
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << text.toStdString();
+            return false;
+        }
+        bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+
+    // The texts shown so far, in order.
+    QStringList texts() const {
+        QStringList out;
+        for (const auto& s : shown)
+            out << s.text;
+        return out;
+    }
+    QString last() const { return shown.empty() ? QString() : shown.back().text; }
+
+    std::vector<Shown> shown;
+    std::deque<bool> answers;
+};
+
+// A temporary home with a new book and the administrator logged in.
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() : home(dir.path()) {
+        Settings settings;
+        ctx = std::make_unique<AppContext>(home, settings, openBook(home, settings, true));
+        LoginOutcome out = login(ctx->db, kAdminUserName, "", Date{2024, 3, 15}, ctx->session);
+        EXPECT_TRUE(out.ok) << out.message;
+    }
+
+    TempDir dir;
+    HomeFolder home;
+    std::unique_ptr<AppContext> ctx;
+    ScriptedPrompter prompter;
+};
+
+} // namespace korvane::testing
