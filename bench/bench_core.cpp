@@ -1,0 +1,201 @@
+// bench_core: the shared services and the vehicle-use management list
+// against a book.
+//
+// The book is the one of the home folder named by KORVANE_BENCH_HOME; without
+// it a tiny book is generated into a temporary folder (and removed again), so
+// that the benchmarks always run. Google Benchmark flags pass through, e.g.
+//   KORVANE_BENCH_HOME=build/bench-home build/bench/bench_core
+//       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+// (one command line).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "book_generator.h"
+#include "core/data/services.h"
+
+namespace {
+
+using namespace korvane;
+
+// The vehicle-use management list as its window runs it, with an empty
+// filter, and the totals under it.
+constexpr const char* kListSql =
+    "SELECT theNum AS 用车单号, DDDate AS 用车日期, DDType AS 用车类型, CDName AS 车队名称, CarNum AS 车牌号, "
+    "DName AS 驾驶员, PName AS 部门名称, PrName AS 使用人, DMemo AS 具体事宜, M_GL AS 路桥费, M_TC AS 停车费, "
+    "M_QT AS 其它费用, DQT AS 费用说明, BName AS 出发地, BDate AS 出发日期, BT AS 出发时间, BCount AS 出发里程数, "
+    "MName AS 目的地, FName AS 返回地, FDate AS 返回日期, FT AS 返回时间, FCount AS 返回里程数, M_CB AS 公里成本, "
+    "FCount-BCount AS 里程数, (FCount-BCount)*M_CB AS 成本费, M_GL+M_TC+M_QT+(FCount-BCount)*M_CB AS 合计, "
+    "DMin AS 用时分钟, Remark AS 备注, ID FROM UDD WHERE (theDel='否') ORDER BY theNum DESC";
+// The same with the row limit the sqlcipher shell comparison uses.
+const std::string kListLimitSql = std::string(kListSql) + " LIMIT 100";
+constexpr const char* kTotalsSql =
+    "SELECT Sum(M_GL) AS 路桥费, Sum(M_TC) AS 停车费, Sum(M_QT) AS 其它费用, Sum(FCount-BCount) AS 里程数, "
+    "sum((FCount-BCount)*M_CB) AS 成本费, sum(M_GL+M_TC+M_QT+(FCount-BCount)*M_CB) AS 合计, sum(DMin) AS 用时分钟 "
+    "FROM UDD WHERE (theDel='否')";
+
+// A name of twenty Chinese characters.
+constexpr const char* kLongName = "北京市朝阳区人民政府机关车辆管理服务中心";
+
+Database* g_db = nullptr;
+std::string g_busyCar;
+
+// A temporary home folder removed at the end.
+class TempHome {
+public:
+    TempHome() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() /
+                ("korvane-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempHome() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Reads every column of up to `rows` rows, as the list's model does.
+std::int64_t readRows(Query& q, int rows) {
+    std::int64_t read = 0;
+    int columns = q.columnCount();
+    while (read < rows && q.next()) {
+        for (int c = 0; c < columns; ++c)
+            benchmark::DoNotOptimize(q.getValue(c));
+        ++read;
+    }
+    return read;
+}
+
+void BM_NewNum(benchmark::State& state) {
+    const Date day = today();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(NewNum(*g_db, "UDD", day));
+}
+
+void BM_myRetCarLC(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(myRetCarLC(*g_db, g_busyCar));
+}
+
+void BM_myRetCarD(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(myRetCarD(*g_db, "UDD", g_busyCar));
+}
+
+void BM_ChineseToPinyin(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChineseToPinyin(kLongName, kPinyinMarkUnknown, 255));
+}
+
+void listFirstRows(benchmark::State& state, const std::string& sql) {
+    for (auto _ : state) {
+        Query q = g_db->query(sql);
+        if (readRows(q, 100) != 100) {
+            state.SkipWithError("the list gave fewer than 100 rows");
+            break;
+        }
+    }
+}
+
+void BM_UddList_First100(benchmark::State& state) { listFirstRows(state, kListSql); }
+
+void BM_UddList_Limit100(benchmark::State& state) { listFirstRows(state, kListLimitSql); }
+
+void BM_UddTotals(benchmark::State& state) {
+    for (auto _ : state) {
+        Query q = g_db->query(kTotalsSql);
+        readRows(q, 1);
+    }
+}
+
+// Prints how the planner runs a statement.
+std::string plan(Database& db, const std::string& sql) {
+    Query q = db.query("EXPLAIN QUERY PLAN " + sql);
+    std::string text;
+    while (q.next()) {
+        if (!text.empty())
+            text += "; ";
+        text += q.getText(q.columnCount() - 1);
+    }
+    return text;
+}
+
+void printPlans(Database& db) {
+    const std::string list = plan(db, kListSql);
+    const std::string limited = plan(db, kListLimitSql);
+    const std::string totals = plan(db, kTotalsSql);
+    std::cout << "query plan, list:            " << list << "\n"
+              << "query plan, list LIMIT 100:  " << limited << "\n"
+              << "query plan, totals:          " << totals << "\n";
+    for (const auto* p : {&list, &limited})
+        if (p->find("TEMP B-TREE") != std::string::npos)
+            std::cout << "WARNING: the list is sorted after reading every row; no index gives its order\n";
+    std::cout << std::endl;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    std::optional<TempHome> temp;
+    std::filesystem::path home;
+    try {
+        if (const char* env = std::getenv("KORVANE_BENCH_HOME"); env && *env) {
+            home = env;
+        } else {
+            temp.emplace();
+            home = temp->path();
+            std::cout << "KORVANE_BENCH_HOME is not set: generating a tiny book into " << home.string() << std::endl;
+            bench::generateBook(home, bench::BookScale::Tiny, 1, today());
+        }
+        HomeFolder folder(home);
+        Database db = openBook(folder, Settings::load(folder.settingsFile()), false);
+        g_db = &db;
+
+        auto busy = db.scalar("SELECT CarNum FROM UDD GROUP BY CarNum ORDER BY count(*) DESC LIMIT 1");
+        if (!busy) {
+            std::cerr << "bench_core: the book has no vehicle-use documents\n";
+            return 1;
+        }
+        g_busyCar = busy->toText();
+        auto uses = db.scalar("SELECT count(*) FROM UDD WHERE CarNum = ?", {g_busyCar});
+        auto all = db.scalar("SELECT count(*) FROM UDD");
+        std::cout << "book: " << folder.databaseFile().string() << " ("
+                  << std::filesystem::file_size(folder.databaseFile()) << " bytes, " << all->toInt()
+                  << " vehicle-use documents)\n"
+                  << "car of myRetCarLC / myRetCarD: " << g_busyCar << " (" << uses->toInt() << " documents)\n";
+        printPlans(db);
+
+        benchmark::RegisterBenchmark("NewNum/UDD_today", BM_NewNum)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("myRetCarLC", BM_myRetCarLC)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("myRetCarD/UDD", BM_myRetCarD)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("ChineseToPinyin/20_chars", BM_ChineseToPinyin)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("UddList/first_100_rows", BM_UddList_First100)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("UddList/LIMIT_100", BM_UddList_Limit100)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("UddTotals", BM_UddTotals)->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        g_db = nullptr;
+    } catch (const std::exception& e) {
+        std::cerr << "bench_core: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
