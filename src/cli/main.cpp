@@ -2,6 +2,8 @@
 //   init   creates the book of a home folder with its initial content
 //   check  opens the book, checks its integrity, prints version and row counts
 //   rekey  changes the database password (new password read from standard input)
+//   print  writes the printed forms of documents into a PDF file
+#include <QGuiApplication>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -14,19 +16,109 @@
 #include "core/data/settings.h"
 #include "core/db/book.h"
 #include "core/db/schema.h"
+#include "core/printing/printforms.h"
+#include "ui/printing/pagepainter.h"
 
 using namespace korvane;
 
 namespace {
 
-enum Exit { Ok = 0, Usage = 1, NoBook = 2, BadKey = 3, Damaged = 4, Failed = 5 };
+enum Exit { Ok = 0, Usage = 1, NoBook = 2, BadKey = 3, Damaged = 4, Failed = 5, NothingToPrint = 6 };
 
 int usage() {
-    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey\n"
+    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|print ...\n"
                  "  init   创建数据库（已存在时拒绝）\n"
                  "  check  检查数据库：完整性、版本、各表行数\n"
-                 "  rekey  修改数据库密码（新密码从标准输入读取）\n";
+                 "  rekey  修改数据库密码（新密码从标准输入读取）\n"
+                 "  print 类别 (--num 单号 | --all) --pdf 文件\n"
+                 "         把单据打印到PDF文件；类别：DD FY JY CZ WX YY SQ YB\n";
     return Usage;
+}
+
+// What `print` was asked to do.
+struct PrintRequest {
+    DocumentKind kind{};
+    std::optional<std::string> number; // one document; none with --all
+    std::string pdf;
+};
+
+// Reads "KIND (--num N | --all) --pdf FILE"; a refusal is written to the
+// error stream and gives no request.
+std::optional<PrintRequest> parsePrint(const std::vector<std::string>& args) {
+    PrintRequest r;
+    std::optional<std::string> kindCode;
+    bool all = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--num" || a == "--pdf") {
+            if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {
+                std::cerr << (a == "--num" ? "缺少单号：--num 后面要写单号\n"
+                                           : "缺少文件名：--pdf 后面要写文件名\n");
+                return std::nullopt;
+            }
+            if (a == "--num")
+                r.number = args[++i];
+            else
+                r.pdf = args[++i];
+        } else if (a == "--all") {
+            all = true;
+        } else if (!kindCode && !a.empty() && a[0] != '-') {
+            kindCode = a;
+        } else {
+            std::cerr << "无法识别的参数：" << a << "\n";
+            return std::nullopt;
+        }
+    }
+    if (!kindCode) {
+        std::cerr << "缺少单据类别：DD FY JY CZ WX YY SQ YB\n";
+        return std::nullopt;
+    }
+    auto kind = documentKindFromCode(*kindCode);
+    if (!kind) {
+        std::cerr << "未知的单据类别：" << *kindCode << "（可用：DD FY JY CZ WX YY SQ YB）\n";
+        return std::nullopt;
+    }
+    r.kind = *kind;
+    if (all == r.number.has_value()) {
+        std::cerr << "请指定 --num 单号 或 --all（二者选一）\n";
+        return std::nullopt;
+    }
+    if (r.pdf.empty()) {
+        std::cerr << "缺少文件名：--pdf 文件\n";
+        return std::nullopt;
+    }
+    return r;
+}
+
+int print(const HomeFolder& home, const Settings& settings, const PrintRequest& request) {
+    Database db = Database::open(home.databaseFile(), settings.databasePassword);
+    Filter where;
+    if (request.number)
+        where.equals("theNum", *request.number);
+    PageLayout layout = printDocuments(db, request.kind, where);
+    const std::string code(documentKindCode(request.kind));
+    if (layout.pages.empty()) {
+        if (request.number)
+            std::cerr << "没有可打印的单据：" << code << " 单号 " << *request.number << "\n";
+        else
+            std::cerr << "没有可打印的单据：" << code << "\n";
+        return NothingToPrint;
+    }
+    // Fonts and painting need a GUI application; no display is used.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless runs have no session folder; that is no news to the user.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtDebugMsg || type == QtInfoMsg || message.startsWith(QStringLiteral("QStandardPaths:")))
+            return;
+        std::cerr << message.toStdString() << "\n";
+    });
+    int argc = 1;
+    char name[] = "korvane-admin";
+    char* argv[] = {name, nullptr};
+    QGuiApplication app(argc, argv);
+    writePdf(layout, QString::fromStdString(request.pdf));
+    std::cout << "已生成PDF文件：" << request.pdf << "（" << layout.pages.size() << " 页）\n";
+    return Ok;
 }
 
 std::string readSecret(const char* prompt) {
@@ -117,6 +209,7 @@ int rekey(const HomeFolder& home, Settings& settings) {
 int main(int argc, char** argv) {
     std::optional<std::filesystem::path> homeArg;
     std::string command;
+    std::vector<std::string> commandArgs; // what follows `print`
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--home" && i + 1 < argc)
@@ -125,13 +218,18 @@ int main(int argc, char** argv) {
             homeArg = a.substr(7);
         else if (a == "-h" || a == "--help")
             return usage(), Ok;
-        else if (command.empty() && a[0] != '-')
+        else if (command.empty() && !a.empty() && a[0] != '-')
             command = a;
+        else if (command == "print")
+            commandArgs.push_back(a);
         else
             return usage();
     }
     if (command.empty())
         return usage();
+    std::optional<PrintRequest> printRequest;
+    if (command == "print" && !(printRequest = parsePrint(commandArgs)))
+        return Usage;
     HomeFolder home(resolveHome(processHomeInputs(homeArg)));
     try {
         Settings settings = Settings::load(home.settingsFile());
@@ -150,6 +248,8 @@ int main(int argc, char** argv) {
             return check(home, settings);
         if (command == "rekey")
             return rekey(home, settings);
+        if (command == "print")
+            return print(home, settings, *printRequest);
         return usage();
     } catch (const WrongKeyError& e) {
         std::cerr << e.what() << "\n";
