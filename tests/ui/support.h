@@ -17,6 +17,9 @@
 #include "core/db/schema.h"
 #include "ui/app/prompter.h"
 
+// Failures show the text, not the bytes.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace korvane::testing {
 
 class ScriptedPrompter : public Prompter {

@@ -26,8 +26,6 @@
 #include "ui/maintenance/aboutwindow.h"
 #include "ui/support.h"
 
-// Failures show the text, not the bytes.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace korvane;
 using korvane::testing::WindowTest;
