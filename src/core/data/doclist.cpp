@@ -1,0 +1,117 @@
+#include "core/data/doclist.h"
+
+#include <stdexcept>
+
+#include "core/db/schema.h"
+#include "core/text/money.h"
+
+namespace korvane {
+
+namespace {
+
+// A table name never comes from outside; it must be one of the book's
+// document tables.
+std::string checkedTable(const DocKind& kind) {
+    if (!isDocumentTable(kind.table))
+        throw std::invalid_argument("不是单据表：" + std::string(kind.table));
+    return std::string(kind.table);
+}
+
+} // namespace
+
+Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values) {
+    Filter f;
+    for (std::size_t i = 0; i < kind.filters.size() && i < values.size(); ++i) {
+        const FilterRow& row = kind.filters[i];
+        const FilterValue& v = values[i];
+        if (!v.ticked)
+            continue;
+        switch (row.kind) {
+        case FilterKind::DateRange:
+            f.between(row.column, v.from, v.to);
+            break;
+        case FilterKind::Date:
+        case FilterKind::Lookup:
+            f.equals(row.column, v.text);
+            break;
+        case FilterKind::Text:
+            f.contains(row.column, v.text);
+            break;
+        }
+    }
+    return f;
+}
+
+std::string listSql(const DocKind& kind, const Filter& filter) {
+    std::string sql = "SELECT ";
+    for (const auto& c : kind.columns) {
+        sql += std::string(c.expr) + " AS " + std::string(c.caption) + ", ";
+    }
+    sql += "ID FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql() + " ORDER BY theNum DESC";
+    return sql;
+}
+
+Totals listTotals(Database& db, const DocKind& kind, const Filter& filter) {
+    std::string sql = "SELECT count(*)";
+    for (const auto& t : kind.totals)
+        sql += ", Sum(" + std::string(t.expr) + ")";
+    sql += " FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql();
+    Query q = db.query(sql, filter.params());
+    Totals totals;
+    if (q.next()) {
+        totals.count = q.getInt(0);
+        for (std::size_t i = 0; i < kind.totals.size(); ++i) {
+            int col = static_cast<int>(i) + 1;
+            if (q.isNull(col))
+                totals.sums.emplace_back(std::nullopt);
+            else
+                totals.sums.emplace_back(q.getInt(col));
+        }
+    }
+    return totals;
+}
+
+std::string displayValue(const Value& v, ValueType type, bool thousands) {
+    if (v.isNull())
+        return {};
+    switch (type) {
+    case ValueType::Money:
+        return Money::fromRaw(v.toInt()).format(thousands);
+    case ValueType::Rate:
+        return Money::fromRaw(v.toInt()).formatPlain();
+    case ValueType::Int:
+    case ValueType::Text:
+        break;
+    }
+    return v.toText();
+}
+
+void softDelete(Database& db, const DocKind& kind, std::int64_t id) {
+    db.execute("UPDATE " + checkedTable(kind) + " SET theDel = '是' WHERE ID = ?", {static_cast<long long>(id)});
+}
+
+ListCursor::ListCursor(Database& db, std::string_view sql, const Params& params) : query_(db.query(sql, params)) {
+    for (int i = 0; i < query_.columnCount(); ++i)
+        columns_.push_back(query_.columnName(i));
+}
+
+std::vector<std::vector<Value>> ListCursor::fetch(std::size_t n) {
+    std::vector<std::vector<Value>> rows;
+    const int cols = static_cast<int>(columns_.size());
+    while (!atEnd_ && rows.size() < n) {
+        if (!query_.next()) {
+            atEnd_ = true;
+            break;
+        }
+        std::vector<Value> row;
+        row.reserve(static_cast<std::size_t>(cols));
+        for (int c = 0; c < cols; ++c)
+            row.push_back(query_.getValue(c));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Date rangeStart(const Date& login) { return addMonths(login, -1); }
+
+} // namespace korvane

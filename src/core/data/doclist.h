@@ -1,0 +1,125 @@
+// The document list windows (management, query, print, approval, use) of
+// every document family share one construction; a DocKind describes one
+// window's table, filter rows, list columns, totals, footer, export and
+// print kind, and these services run it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/data/lookups.h"
+#include "core/db/database.h"
+#include "core/db/filter.h"
+#include "core/text/dates.h"
+
+namespace korvane {
+
+// How a value of a list column is shown.
+enum class ValueType {
+    Text,
+    Int,
+    Money, // ten-thousandths, shown with two decimals
+    Rate,  // ten-thousandths, shown exactly as stored (cost per kilometre)
+};
+
+struct ListColumn {
+    std::string_view expr;    // SQL expression over the table
+    std::string_view caption; // the Chinese alias the grid shows
+    int width = 0;            // pixels; 0 = the grid's default
+    ValueType type = ValueType::Text;
+};
+
+struct TotalColumn {
+    std::string_view expr;    // expression inside Sum()
+    std::string_view caption; // the list column it sums, and the footer label
+    ValueType type = ValueType::Money;
+};
+
+enum class FilterKind {
+    DateRange,  // two date pickers: from login date minus a month to login date
+    Date,       // one date picker
+    Lookup,     // a look-up list: column = value
+    Text,       // a text: column contains the value
+};
+
+enum class DateStart { MonthBeforeLogin, Login };
+
+struct FilterRow {
+    std::string_view caption; // the check box
+    FilterKind kind;
+    std::string_view column;
+    LookupList list = LookupList::Department; // Lookup only
+    DateStart start = DateStart::MonthBeforeLogin; // Date only
+};
+
+// One column of the spreadsheet export: the heading and the list column it
+// reads (by caption); text-kept columns stay text in the sheet.
+struct ExportColumn {
+    std::string_view heading;
+    std::string_view source;
+    bool textKept = false;
+    bool total = false;
+};
+
+struct DocKind {
+    std::string_view table;               // UDD ...
+    std::string_view printKind;           // DD ...: the form it prints on
+    std::vector<FilterRow> filters;       // in the order their pieces are appended
+    std::vector<ListColumn> columns;      // without ID, which every list selects last
+    std::vector<TotalColumn> totals;
+    std::string_view countCaption;        // "用车记录："
+    std::string_view exportTitle;         // "用车表"
+    std::vector<ExportColumn> exportColumns;
+};
+
+// The value a filter row was given; empty rows are not ticked.
+struct FilterValue {
+    bool ticked = false;
+    std::string text; // lookup value, text, or the single date
+    std::string from; // range
+    std::string to;   // range
+};
+
+// The filter of the ticked rows, in the kind's order.
+Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values);
+
+// "SELECT <columns>, ID FROM <table> WHERE (theDel = '否') <filter> ORDER BY theNum DESC"
+std::string listSql(const DocKind& kind, const Filter& filter);
+
+// The footer: the number of matching live documents and each total; a sum
+// over no rows is empty.
+struct Totals {
+    std::int64_t count = 0;
+    std::vector<std::optional<std::int64_t>> sums;
+};
+Totals listTotals(Database& db, const DocKind& kind, const Filter& filter);
+
+// Shows a value of a list column.
+std::string displayValue(const Value& v, ValueType type, bool thousands = false);
+
+// Flags the document as deleted; the row stays.
+void softDelete(Database& db, const DocKind& kind, std::int64_t id);
+
+// Reads the rows of a list statement a batch at a time, so that a list of a
+// million documents opens at once.
+class ListCursor {
+public:
+    ListCursor(Database& db, std::string_view sql, const Params& params);
+    const std::vector<std::string>& columns() const { return columns_; }
+    // Up to n more rows; fewer (or none) at the end.
+    std::vector<std::vector<Value>> fetch(std::size_t n);
+    bool atEnd() const { return atEnd_; }
+
+private:
+    Query query_;
+    std::vector<std::string> columns_;
+    bool atEnd_ = false;
+};
+
+// The first day of the default date range: the login date minus a month.
+Date rangeStart(const Date& login);
+
+} // namespace korvane
