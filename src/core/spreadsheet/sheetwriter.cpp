@@ -1,0 +1,540 @@
+#include "core/spreadsheet/sheetwriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <system_error>
+
+#include <locale.h>
+#include <xlsxwriter.h>
+
+#include "core/spreadsheet/utf8.h"
+
+namespace korvane {
+
+using spreadsheet_detail::quotedText;
+using spreadsheet_detail::xmlSafeText;
+
+namespace {
+
+constexpr lxw_row_t kMaxRows = 1048576;
+constexpr lxw_col_t kMaxColumns = 16384;
+constexpr std::size_t kMaxCellChars = 32767;
+constexpr const char* kPageNumbers = "共&N页，第&P页";
+constexpr std::uint8_t kPaperA4 = 9;
+constexpr double kTitleRowHeight = 24;
+// The font's character set, so that a spreadsheet program picks the Chinese face.
+constexpr std::uint8_t kCharsetGb2312 = 134;
+
+// Switches the calling thread to the "C" locale while it lives, so that the
+// numbers libxlsxwriter prints (cell values, widths, margins) always have a
+// decimal point. Each thread has its own "C" locale object, freed when the
+// thread ends.
+class CLocaleScope {
+public:
+    CLocaleScope() {
+        locale_t c = cLocale();
+        if (c != locale_t(0))
+            previous_ = uselocale(c);
+    }
+    ~CLocaleScope() {
+        if (previous_ != locale_t(0))
+            uselocale(previous_);
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    struct Holder {
+        locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        ~Holder() {
+            if (locale != locale_t(0))
+                freelocale(locale);
+        }
+    };
+    static locale_t cLocale() {
+        thread_local Holder holder;
+        return holder.locale;
+    }
+
+    locale_t previous_ = locale_t(0);
+};
+
+// "A", "B", ..., "Z", "AA", ...
+std::string columnName(int column) {
+    std::string name;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return name;
+}
+
+std::string escapeFooterText(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '&')
+            out += '&'; // "&&" prints one '&'
+    }
+    return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+SheetColumn makeColumn(std::string heading, ColumnKind kind, double width, bool centred, bool summed) {
+    SheetColumn column;
+    column.heading = std::move(heading);
+    column.kind = kind;
+    column.width = width;
+    column.centred = centred;
+    column.summed = summed;
+    return column;
+}
+
+} // namespace
+
+SheetColumn runningNumberColumn(bool centred, double width, std::string heading) {
+    return makeColumn(std::move(heading), ColumnKind::RunningNumber, width, centred, false);
+}
+SheetColumn textColumn(std::string heading, double width) {
+    return makeColumn(std::move(heading), ColumnKind::Text, width, false, false);
+}
+SheetColumn textKeptColumn(std::string heading, double width) {
+    return makeColumn(std::move(heading), ColumnKind::TextKept, width, false, false);
+}
+SheetColumn integerColumn(std::string heading, double width, bool summed) {
+    return makeColumn(std::move(heading), ColumnKind::Integer, width, false, summed);
+}
+SheetColumn moneyColumn(std::string heading, double width, bool summed) {
+    return makeColumn(std::move(heading), ColumnKind::Money, width, false, summed);
+}
+
+struct SheetWriter::Impl {
+    // The running sum of one column; empty until a value was added.
+    struct Sum {
+        std::optional<std::int64_t> integer;
+        std::optional<Money> money;
+        bool replaced = false; // set by setTotal(); no more adding
+    };
+
+    std::filesystem::path path;
+    SheetLayout layout;
+    lxw_workbook* workbook = nullptr;
+    lxw_worksheet* worksheet = nullptr;
+    lxw_format* titleFormat = nullptr;
+    lxw_format* headingFormat = nullptr;
+    lxw_format* totalLabelFormat = nullptr;
+    // Per column: the format of its data cells.
+    std::vector<lxw_format*> formats;
+    std::vector<Sum> sums;
+    std::vector<CellValue> scratch;
+    bool hasComputed = false;
+    lxw_row_t nextRow = 0;
+    std::int64_t records = 0;
+
+    ~Impl() { abandon(); }
+
+    void abandon() {
+        if (workbook != nullptr) {
+            lxw_workbook_free(workbook); // closes the temporary files; writes nothing
+            workbook = nullptr;
+            worksheet = nullptr;
+        }
+    }
+
+    [[noreturn]] void fail(const std::string& what) {
+        abandon();
+        throw SpreadsheetError("导出文件" + quotedText(path.string()) + "失败：" + what);
+    }
+
+    void check(lxw_error error, const char* during) {
+        if (error != LXW_NO_ERROR)
+            fail(std::string(during) + "（" + lxw_strerror(error) + "）");
+    }
+
+    lxw_format* newFormat(bool border, bool bold, bool centred, const char* numFormat, double size) {
+        lxw_format* format = workbook_add_format(workbook);
+        if (format == nullptr)
+            fail("内存不足");
+        format_set_font_name(format, layout.fontName.c_str());
+        format_set_font_size(format, size);
+        format_set_font_charset(format, kCharsetGb2312);
+        if (bold)
+            format_set_bold(format);
+        if (centred) {
+            format_set_align(format, LXW_ALIGN_CENTER);
+            format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+        }
+        if (border)
+            format_set_border(format, LXW_BORDER_THIN);
+        if (numFormat != nullptr)
+            format_set_num_format(format, numFormat);
+        return format;
+    }
+
+    std::string where(int column) const {
+        return "第" + std::to_string(nextRow + 1) + "行" + columnName(column) + "列（" +
+               layout.columns[static_cast<std::size_t>(column)].heading + "）";
+    }
+
+    void writeString(int column, std::string_view text) {
+        lxw_format* format = formats[static_cast<std::size_t>(column)];
+        if (text.empty()) {
+            check(worksheet_write_blank(worksheet, nextRow, static_cast<lxw_col_t>(column), format),
+                  "写单元格");
+            return;
+        }
+        std::string safe = xmlSafeText(text, kMaxCellChars);
+        check(
+            worksheet_write_string(worksheet, nextRow, static_cast<lxw_col_t>(column), safe.c_str(), format),
+            "写单元格");
+    }
+
+    void writeNumber(int column, double value, lxw_format* format) {
+        check(worksheet_write_number(worksheet, nextRow, static_cast<lxw_col_t>(column), value, format),
+              "写单元格");
+    }
+
+    void writeBlank(int column, lxw_format* format) {
+        check(worksheet_write_blank(worksheet, nextRow, static_cast<lxw_col_t>(column), format), "写单元格");
+    }
+
+    std::optional<std::int64_t> toInteger(int column, const CellValue& value) {
+        if (std::holds_alternative<std::monostate>(value))
+            return std::nullopt;
+        if (const auto* integer = std::get_if<std::int64_t>(&value))
+            return *integer;
+        if (const auto* money = std::get_if<Money>(&value)) {
+            if (money->raw() % Money::kScale == 0)
+                return money->raw() / Money::kScale;
+            fail(where(column) + "不是整数：" + money->formatPlain());
+        }
+        std::string_view text = trimmed(std::get<std::string>(value));
+        if (text.empty())
+            return std::nullopt;
+        std::string_view digits = text.substr(!text.empty() && text.front() == '+' ? 1 : 0);
+        std::int64_t parsed = 0;
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed);
+        if (ec != std::errc() || end != digits.data() + digits.size())
+            fail(where(column) + "不是整数：" + quotedText(text));
+        return parsed;
+    }
+
+    std::optional<Money> toMoney(int column, const CellValue& value) {
+        if (std::holds_alternative<std::monostate>(value))
+            return std::nullopt;
+        if (const auto* money = std::get_if<Money>(&value))
+            return *money;
+        try {
+            if (const auto* integer = std::get_if<std::int64_t>(&value))
+                return Money::fromUnits(*integer);
+            std::string_view text = trimmed(std::get<std::string>(value));
+            if (text.empty())
+                return std::nullopt;
+            return Money::parse(text);
+        } catch (const std::exception& e) {
+            fail(where(column) + "不是金额：" + e.what());
+        }
+    }
+
+    std::string toText(const CellValue& value) {
+        if (const auto* text = std::get_if<std::string>(&value))
+            return *text;
+        if (const auto* integer = std::get_if<std::int64_t>(&value))
+            return std::to_string(*integer);
+        if (const auto* money = std::get_if<Money>(&value))
+            return money->formatPlain();
+        return {};
+    }
+
+    void addToSum(int column, std::optional<std::int64_t> integer, std::optional<Money> money) {
+        Sum& sum = sums[static_cast<std::size_t>(column)];
+        if (sum.replaced)
+            return;
+        if (integer) {
+            std::int64_t total = sum.integer.value_or(0);
+            if (__builtin_add_overflow(total, *integer, &total))
+                fail(where(column) + "合计超出范围");
+            sum.integer = total;
+        }
+        if (money) {
+            try {
+                sum.money = sum.money.value_or(Money()) + *money;
+            } catch (const std::overflow_error&) {
+                fail(where(column) + "合计超出范围");
+            }
+        }
+    }
+
+    void writeCell(int column, const CellValue& value) {
+        const SheetColumn& def = layout.columns[static_cast<std::size_t>(column)];
+        lxw_format* format = formats[static_cast<std::size_t>(column)];
+        switch (def.kind) {
+        case ColumnKind::RunningNumber:
+            writeNumber(column, static_cast<double>(records + 1), format);
+            break;
+        case ColumnKind::Text:
+        case ColumnKind::TextKept:
+            writeString(column, toText(value));
+            break;
+        case ColumnKind::Integer: {
+            std::optional<std::int64_t> integer = toInteger(column, value);
+            if (integer)
+                writeNumber(column, static_cast<double>(*integer), format);
+            else
+                writeBlank(column, format);
+            if (def.summed)
+                addToSum(column, integer, std::nullopt);
+            break;
+        }
+        case ColumnKind::Money:
+        case ColumnKind::Decimal: {
+            std::optional<Money> money = toMoney(column, value);
+            if (money)
+                writeNumber(column, static_cast<double>(money->raw()) / Money::kScale, format);
+            else
+                writeBlank(column, format);
+            if (def.summed)
+                addToSum(column, std::nullopt, money);
+            break;
+        }
+        }
+    }
+};
+
+SheetWriter::SheetWriter() = default;
+SheetWriter::~SheetWriter() = default;
+
+std::int64_t SheetWriter::rowCount() const {
+    return impl_ ? impl_->records : 0;
+}
+
+void SheetWriter::open(const std::filesystem::path& path, SheetLayout layout) {
+    CLocaleScope cLocale;
+    impl_.reset(); // an earlier unfinished file is abandoned
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    impl->layout = std::move(layout);
+    const SheetLayout& l = impl->layout;
+    const std::string file = quotedText(path.string());
+
+    if (l.columns.empty() || l.columns.size() > kMaxColumns)
+        throw SpreadsheetError("导出文件" + file + "失败：列数应在 1 到 16384 之间");
+    if (l.totalRow &&
+        (l.totalLabelColumn < 0 || static_cast<std::size_t>(l.totalLabelColumn) >= l.columns.size()))
+        throw SpreadsheetError("导出文件" + file + "失败：合计行的标签列不在表格内");
+    for (const SheetColumn& column : l.columns) {
+        if (column.summed && column.kind != ColumnKind::Integer && column.kind != ColumnKind::Money &&
+            column.kind != ColumnKind::Decimal)
+            throw SpreadsheetError("导出文件" + file + "失败：只有数字列可以合计（" + column.heading + "）");
+        if (column.compute)
+            impl->hasComputed = true;
+    }
+
+    // Fail now rather than after the last row: the folder must exist and the
+    // file must be writable.
+    std::error_code ec;
+    std::filesystem::path folder =
+        path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    if (!std::filesystem::is_directory(folder, ec))
+        throw SpreadsheetError("导出文件" + file + "失败：文件夹" + quotedText(folder.string()) + "不存在");
+    bool existed = std::filesystem::exists(path, ec);
+    if (std::FILE* probe = std::fopen(path.c_str(), "ab")) {
+        std::fclose(probe);
+        if (!existed)
+            std::filesystem::remove(path, ec);
+    } else {
+        throw SpreadsheetError("导出文件" + file + "失败：无法写入（" + std::strerror(errno) +
+                               "）。文件可能正被其他程序打开，或没有写权限");
+    }
+
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    impl->workbook = workbook_new_opt(path.c_str(), &options);
+    if (impl->workbook == nullptr)
+        throw SpreadsheetError("导出文件" + file + "失败：无法创建工作簿（临时文件夹不可写或内存不足）");
+    impl->worksheet = workbook_add_worksheet(impl->workbook, l.sheetName.c_str());
+    if (impl->worksheet == nullptr)
+        impl->fail("无法创建工作表" + quotedText(l.sheetName));
+
+    lxw_doc_properties properties{};
+    std::string title = xmlSafeText(l.title, kMaxCellChars);
+    properties.title = title.data();
+    impl->check(workbook_set_properties(impl->workbook, &properties), "设置文档属性");
+
+    const double dataSize = 9;
+    impl->titleFormat = impl->newFormat(false, true, true, nullptr, 16);
+    impl->headingFormat = impl->newFormat(true, true, true, nullptr, dataSize);
+    impl->totalLabelFormat = impl->newFormat(true, false, true, nullptr, dataSize);
+    lxw_format* plain = impl->newFormat(true, false, false, nullptr, dataSize);
+    lxw_format* centred = impl->newFormat(true, false, true, nullptr, dataSize);
+    lxw_format* kept = impl->newFormat(true, false, false, "@", dataSize);
+    lxw_format* keptCentred = impl->newFormat(true, false, true, "@", dataSize);
+    lxw_format* money = impl->newFormat(true, false, false, "0.00", dataSize);
+    lxw_format* moneyCentred = impl->newFormat(true, false, true, "0.00", dataSize);
+    for (const SheetColumn& column : l.columns) {
+        bool kindKept = column.kind == ColumnKind::TextKept;
+        bool kindMoney = column.kind == ColumnKind::Money;
+        if (kindKept)
+            impl->formats.push_back(column.centred ? keptCentred : kept);
+        else if (kindMoney)
+            impl->formats.push_back(column.centred ? moneyCentred : money);
+        else
+            impl->formats.push_back(column.centred ? centred : plain);
+    }
+    impl->sums.resize(l.columns.size());
+
+    lxw_worksheet* ws = impl->worksheet;
+    for (std::size_t c = 0; c < l.columns.size(); ++c) {
+        if (l.columns[c].width > 0)
+            impl->check(worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                             l.columns[c].width, nullptr),
+                        "设置列宽");
+    }
+    worksheet_set_landscape(ws);
+    worksheet_set_paper(ws, kPaperA4);
+    std::string footer = "&C" + escapeFooterText(xmlSafeText(l.footerText, 200)) + kPageNumbers;
+    impl->check(worksheet_set_footer(ws, footer.c_str()), "设置页脚");
+
+    // In constant-memory mode a row is final once the next row is written:
+    // the title's merge and height belong to row 1 and come first.
+    const lxw_col_t last = static_cast<lxw_col_t>(l.columns.size() - 1);
+    impl->check(worksheet_set_row(ws, 0, kTitleRowHeight, nullptr), "设置行高");
+    if (last > 0)
+        impl->check(worksheet_merge_range(ws, 0, 0, 0, last, title.c_str(), impl->titleFormat), "合并标题");
+    else
+        impl->check(worksheet_write_string(ws, 0, 0, title.c_str(), impl->titleFormat), "写标题");
+    for (std::size_t c = 0; c < l.columns.size(); ++c) {
+        std::string heading = xmlSafeText(l.columns[c].heading, kMaxCellChars);
+        impl->check(
+            worksheet_write_string(ws, 1, static_cast<lxw_col_t>(c), heading.c_str(), impl->headingFormat),
+            "写标题行");
+    }
+    impl->nextRow = 2;
+    impl_ = std::move(impl);
+}
+
+void SheetWriter::addRow(const std::vector<CellValue>& values) {
+    if (!impl_ || impl_->workbook == nullptr)
+        throw SpreadsheetError("导出失败：文件未打开");
+    CLocaleScope cLocale;
+    Impl& impl = *impl_;
+    const std::vector<SheetColumn>& columns = impl.layout.columns;
+    if (values.size() != columns.size())
+        impl.fail("第" + std::to_string(impl.nextRow + 1) + "行有 " + std::to_string(values.size()) +
+                  " 个值，应为 " + std::to_string(columns.size()) + " 个");
+    // The 合计 row needs one more row after this one.
+    if (impl.nextRow + (impl.layout.totalRow ? 1 : 0) >= kMaxRows)
+        impl.fail("超过工作表的最大行数 1048576");
+
+    const std::vector<CellValue>* row = &values;
+    if (impl.hasComputed) {
+        impl.scratch = values;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].compute)
+                impl.scratch[c] = columns[c].compute(impl.scratch);
+        }
+        row = &impl.scratch;
+    }
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        impl.writeCell(static_cast<int>(c), (*row)[c]);
+    ++impl.nextRow;
+    ++impl.records;
+}
+
+void SheetWriter::setTotal(int column, const CellValue& value) {
+    if (!impl_ || impl_->workbook == nullptr)
+        throw SpreadsheetError("导出失败：文件未打开");
+    Impl& impl = *impl_;
+    const auto& columns = impl.layout.columns;
+    if (column < 0 || static_cast<std::size_t>(column) >= columns.size() ||
+        !columns[static_cast<std::size_t>(column)].summed)
+        impl.fail("第" + std::to_string(column + 1) + "列不是合计列");
+    Impl::Sum sum;
+    sum.replaced = true;
+    if (columns[static_cast<std::size_t>(column)].kind == ColumnKind::Integer)
+        sum.integer = impl.toInteger(column, value);
+    else
+        sum.money = impl.toMoney(column, value);
+    impl.sums[static_cast<std::size_t>(column)] = sum;
+}
+
+void SheetWriter::finish() {
+    if (!impl_ || impl_->workbook == nullptr)
+        throw SpreadsheetError("导出失败：文件未打开");
+    CLocaleScope cLocale;
+    Impl& impl = *impl_;
+    const SheetLayout& l = impl.layout;
+    if (l.totalRow) {
+        for (std::size_t c = 0; c < l.columns.size(); ++c) {
+            int column = static_cast<int>(c);
+            const Impl::Sum& sum = impl.sums[c];
+            if (column == l.totalLabelColumn) {
+                std::string label = xmlSafeText(l.totalLabel, kMaxCellChars);
+                impl.check(worksheet_write_string(impl.worksheet, impl.nextRow, static_cast<lxw_col_t>(c),
+                                                  label.c_str(), impl.totalLabelFormat),
+                           "写合计行");
+            } else if (sum.integer) {
+                impl.writeNumber(column, static_cast<double>(*sum.integer), impl.formats[c]);
+            } else if (sum.money) {
+                impl.writeNumber(column, static_cast<double>(sum.money->raw()) / Money::kScale,
+                                 impl.formats[c]);
+            } else {
+                impl.writeBlank(column, impl.formats[c]);
+            }
+        }
+        ++impl.nextRow;
+    }
+    lxw_workbook* workbook = impl.workbook;
+    impl.workbook = nullptr; // workbook_close frees it in every case
+    impl.worksheet = nullptr;
+    lxw_error error = workbook_close(workbook);
+    if (error != LXW_NO_ERROR) {
+        std::error_code ec;
+        std::filesystem::remove(impl.path, ec);
+        std::string reason = error == LXW_ERROR_CREATING_XLSX_FILE
+                                 ? std::string("无法创建文件，文件可能正被其他程序打开，或没有写权限")
+                                 : std::string(lxw_strerror(error));
+        throw SpreadsheetError("导出文件" + quotedText(impl.path.string()) + "失败：" + reason);
+    }
+}
+
+std::filesystem::path exportFilePath(const std::filesystem::path& folder, std::string_view titleWord,
+                                     std::time_t when) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec))
+        throw SpreadsheetError("无法创建导出文件夹" + quotedText(folder.string()));
+
+    std::string word;
+    for (char c : xmlSafeText(titleWord, 100)) {
+        unsigned char u = static_cast<unsigned char>(c);
+        bool bad = u < 0x20 || u == 0x7F || std::strchr("/\\:*?\"<>|", c) != nullptr;
+        word += bad ? '_' : c;
+    }
+    word.erase(0, word.find_first_not_of(". "));
+    if (word.empty())
+        word = "导出";
+
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d_%H%M%S", &local);
+    std::string base = word + "_" + stamp;
+    std::filesystem::path candidate = folder / (base + ".xlsx");
+    for (int n = 2; std::filesystem::exists(candidate, ec); ++n)
+        candidate = folder / (base + "_" + std::to_string(n) + ".xlsx");
+    return candidate;
+}
+
+} // namespace korvane
