@@ -7,6 +7,7 @@
 #include "ui/access/levelwindow.h"
 #include "ui/access/userwindow.h"
 #include "ui/maintenance/aboutwindow.h"
+#include "ui/masterdata/lookupeditors.h"
 
 namespace korvane {
 
@@ -24,6 +25,21 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmUser", make<TfrmUser>()},
         {"TfrmChangePass", make<TfrmChangePass>()},
         {"TfrmAbout", make<TfrmAbout>()},
+        {"TfrmSType", make<TfrmSType>()},
+        {"TfrmSAdd", make<TfrmSAdd>()},
+        {"TfrmSDType", make<TfrmSDType>()},
+        {"TfrmSJT", make<TfrmSJT>()},
+        {"TfrmSFY", make<TfrmSFY>()},
+        {"TfrmSOil", make<TfrmSOil>()},
+        {"TfrmSCType", make<TfrmSCType>()},
+        {"TfrmSPJ", make<TfrmSPJ>()},
+        {"TfrmSXLC", make<TfrmSXLC>()},
+        {"TfrmSJYZ", make<TfrmSJYZ>()},
+        {"TfrmSCNum", make<TfrmSCNum>()},
+        {"TfrmSYType", make<TfrmSYType>()},
+        {"TfrmSGuests", make<TfrmSGuests>()},
+        {"TfrmSFleet", make<TfrmSFleet>()},
+        {"TfrmDepartment", make<TfrmDepartment>()},
     };
     return all;
 }

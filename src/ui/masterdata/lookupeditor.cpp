@@ -1,0 +1,455 @@
+#include "ui/masterdata/lookupeditor.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+#include "core/data/appcontext.h"
+#include "core/db/schema.h"
+#include "ui/app/prompter.h"
+
+namespace korvane {
+
+namespace {
+
+const QString kDeleteQuestion = QStringLiteral("确认要删除吗？该删除将不可恢复！");
+const QString kDeleteCaption = QStringLiteral("删除");
+// Longest amount text a money field takes ("-922337203685477.5808").
+constexpr int kMoneyLength = 21;
+
+// The navigator's pictures: a triangle pointing left or right, with a bar
+// for the first and the last row.
+QIcon navigatorIcon(bool forward, bool bar) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x30, 0x50, 0x80));
+    QPainterPath tri;
+    if (forward) {
+        tri.moveTo(5, 3);
+        tri.lineTo(11, 8);
+        tri.lineTo(5, 13);
+    } else {
+        tri.moveTo(11, 3);
+        tri.lineTo(5, 8);
+        tri.lineTo(11, 13);
+    }
+    tri.closeSubpath();
+    p.drawPath(tri);
+    if (bar)
+        p.drawRect(forward ? QRectF(11.5, 3, 2, 10) : QRectF(2.5, 3, 2, 10));
+    p.end();
+    return QIcon(pm);
+}
+
+// A grid column as wide as the text its field holds, within reason.
+int defaultGridWidth(const LookupEditorDef& def, const LookupColumn& column) {
+    if (column.gridWidth > 0)
+        return column.gridWidth;
+    const int chars = columnWidth(def.table, column.name);
+    return std::clamp(chars * 8 + 24, 90, 330);
+}
+
+} // namespace
+
+LookupEditorWindow::LookupEditorWindow(AppContext& ctx, Prompter& prompter, std::string_view windowClass,
+                                       QWidget* parent)
+    : QWidget(parent), ctx_(ctx), prompter_(prompter), def_(*findLookupEditor(windowClass)),
+      table_(ctx.db, ctx.lookups, def_) {
+    setObjectName(qs(std::string(def_.windowClass)));
+    setWindowTitle(qs(std::string(def_.caption)));
+    buildUi();
+    FormCreate();
+}
+
+void LookupEditorWindow::FormCreate() {
+    refreshList();
+    setState(State::Browse);
+}
+
+void LookupEditorWindow::buildUi() {
+    // The grid: every column of the list query; thePY is kept but hidden.
+    grid_ = new QTableWidget(this);
+    grid_->setObjectName("DBGrid1");
+    grid_->setColumnCount(static_cast<int>(def_.columns.size()));
+    QStringList headers;
+    for (const auto& c : def_.columns)
+        headers << qs(std::string(c.caption.empty() ? c.name : c.caption));
+    grid_->setHorizontalHeaderLabels(headers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setAlternatingRowColors(true);
+    grid_->verticalHeader()->setDefaultSectionSize(24);
+    grid_->verticalHeader()->setVisible(false);
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+        const int col = static_cast<int>(i);
+        const LookupColumn& c = def_.columns[i];
+        grid_->setColumnWidth(col, defaultGridWidth(def_, c));
+        grid_->setColumnHidden(col, c.hidden);
+        if (def_.isMoney(c.name))
+            grid_->horizontalHeaderItem(col)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The remark takes what a maximised window leaves.
+        if (c.name == "Remark")
+            grid_->horizontalHeader()->setSectionResizeMode(col, QHeaderView::Stretch);
+    }
+
+    QWidget* details = buildDetails();
+
+    // The button bar: the navigator, then the commands.
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
+    const char* navNames[4] = {"firstButton", "priorButton", "nextButton", "lastButton"};
+    const QString navTips[4] = {QStringLiteral("第一条"), QStringLiteral("上一条"), QStringLiteral("下一条"),
+                                QStringLiteral("最后一条")};
+    const bool forward[4] = {false, false, true, true};
+    const bool withBar[4] = {true, false, false, true};
+    auto* navigator = new QHBoxLayout;
+    navigator->setSpacing(0);
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(navNames[i]);
+        b->setToolTip(navTips[i]);
+        b->setIcon(navigatorIcon(forward[i], withBar[i]));
+        b->setFixedSize(30, 28);
+        navigator->addWidget(b);
+        navigator_[i] = b;
+    }
+    bar->addLayout(navigator);
+    bar->addSpacing(16);
+
+    auto makeButton = [this, bar](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        b->setMinimumWidth(86);
+        bar->addWidget(b);
+        return b;
+    };
+    newButton_ = makeButton("ButNew", QStringLiteral("新增（&N）"));
+    modifyButton_ = makeButton("ButMed", QStringLiteral("修改（&E）"));
+    // Two save buttons in one place; the state shows the one that fits.
+    saveButton_ = makeButton("ButSave", QStringLiteral("保存（&S）"));
+    saveEditButton_ = makeButton("ButSaveEdit", QStringLiteral("保存（&S）"));
+    cancelButton_ = makeButton("ButCan", QStringLiteral("取消（&C）"));
+    deleteButton_ = makeButton("ButDel", QStringLiteral("删除（&D）"));
+    exitButton_ = makeButton("ButExi", QStringLiteral("退出（&X）"));
+    bar->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(details);
+    layout->addLayout(bar);
+
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
+        if (state_ == State::Browse)
+            showCurrent();
+        updateNavigator();
+    });
+    connect(navigator_[0], &QToolButton::clicked, this, [this] { moveTo(0); });
+    connect(navigator_[1], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() - 1); });
+    connect(navigator_[2], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() + 1); });
+    connect(navigator_[3], &QToolButton::clicked, this, [this] { moveTo(grid_->rowCount() - 1); });
+    connect(newButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButNewClick);
+    connect(modifyButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButMedClick);
+    connect(saveButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButSaveClick);
+    connect(saveEditButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButSaveEditClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButCanClick);
+    connect(deleteButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButDelClick);
+    connect(exitButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButExiClick);
+}
+
+QWidget* LookupEditorWindow::buildDetails() {
+    details_ = new QGroupBox(qs(std::string(def_.detailsCaption)), this);
+    details_->setObjectName("GroupBox1");
+    auto* g = new QGridLayout(details_);
+    g->setContentsMargins(16, 12, 16, 12);
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(10);
+
+    int fieldCount = 0; // fields in the first row of a side-by-side box
+    for (const LookupColumn* c : def_.editColumns())
+        if (c->name != "Remark")
+            ++fieldCount;
+    for (std::size_t k = 0; k < def_.columns.size(); ++k) {
+        const LookupColumn& c = def_.columns[k];
+        if (c.hidden)
+            continue;
+        const int i = static_cast<int>(fields_.size()); // place among the fields
+        auto* edit = new QLineEdit(details_);
+        edit->setObjectName(qs(std::string(c.name)) + "Edit");
+        const bool money = def_.isMoney(c.name);
+        edit->setMaxLength(money ? kMoneyLength : columnWidth(def_.table, c.name));
+        if (money)
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (c.editWidth > 0)
+            edit->setFixedWidth(c.editWidth);
+        auto* label = new QLabel(qs(std::string(c.caption)) + QStringLiteral("："), details_);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setBuddy(edit);
+
+        if (def_.layout == LookupLayout::Stacked) {
+            g->addWidget(label, i, 0);
+            g->addWidget(edit, i, 1, Qt::AlignLeft);
+        } else if (c.name != "Remark") {
+            g->addWidget(label, 0, 2 * i);
+            g->addWidget(edit, 0, 2 * i + 1);
+        } else {
+            // The remark below the other fields, as wide as all of them.
+            g->addWidget(label, 1, 0);
+            g->addWidget(edit, 1, 1, 1, 2 * fieldCount - 1);
+        }
+        fields_.push_back(edit);
+        fieldColumns_.push_back(static_cast<int>(k));
+
+        // What is typed shows in the grid's row at once.
+        const int gridColumn = static_cast<int>(k);
+        connect(edit, &QLineEdit::textEdited, this, [this, gridColumn](const QString& text) {
+            const int row = grid_->currentRow();
+            if (state_ != State::Browse && row >= 0)
+                if (QTableWidgetItem* item = grid_->item(row, gridColumn))
+                    item->setText(text);
+        });
+    }
+    const int lastColumn = def_.layout == LookupLayout::Stacked ? 2 : 2 * fieldCount;
+    g->setColumnStretch(lastColumn, 1);
+    return details_;
+}
+
+QLineEdit* LookupEditorWindow::field(std::string_view column) const {
+    const std::vector<const LookupColumn*> cols = def_.editColumns();
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        if (cols[i]->name == column)
+            return fields_[i];
+    return nullptr;
+}
+
+void LookupEditorWindow::fillRow(int row, const LookupRow& values) {
+    for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+        auto* item = new QTableWidgetItem(i < values.values.size() ? qs(values.values[i]) : QString());
+        if (def_.isMoney(def_.columns[i].name))
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid_->setItem(row, static_cast<int>(i), item);
+    }
+}
+
+void LookupEditorWindow::refreshList() {
+    try {
+        rows_ = table_.list();
+    } catch (const std::exception& e) {
+        prompter_.error(this, qs(e.what()));
+        rows_.clear();
+    }
+    {
+        QSignalBlocker block(grid_);
+        grid_->clearContents();
+        grid_->setRowCount(static_cast<int>(rows_.size()));
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            fillRow(static_cast<int>(i), rows_[i]);
+        grid_->setCurrentCell(rows_.empty() ? -1 : 0, rows_.empty() ? -1 : 0);
+    }
+    showCurrent();
+    updateNavigator();
+}
+
+std::int64_t LookupEditorWindow::currentId() const {
+    const int row = grid_->currentRow();
+    if (state_ == State::New || row < 0 || row >= static_cast<int>(rows_.size()))
+        return 0;
+    return rows_[static_cast<std::size_t>(row)].id;
+}
+
+void LookupEditorWindow::showCurrent() {
+    const int row = grid_->currentRow();
+    const bool stored = row >= 0 && row < static_cast<int>(rows_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        fields_[i]->setText(
+            stored
+                ? qs(rows_[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(fieldColumns_[i])])
+                : QString());
+}
+
+void LookupEditorWindow::setState(State state) {
+    state_ = state;
+    const bool browse = state == State::Browse;
+    details_->setEnabled(!browse);
+    newButton_->setEnabled(browse);
+    modifyButton_->setEnabled(browse);
+    deleteButton_->setEnabled(browse);
+    saveButton_->setVisible(state != State::Modify);
+    saveEditButton_->setVisible(state == State::Modify);
+    saveButton_->setEnabled(state == State::New);
+    saveEditButton_->setEnabled(state == State::Modify);
+    cancelButton_->setEnabled(!browse);
+    exitButton_->setEnabled(true);
+    grid_->setEnabled(browse);
+    updateNavigator();
+}
+
+void LookupEditorWindow::updateNavigator() {
+    const bool browse = state_ == State::Browse;
+    const int row = grid_->currentRow();
+    const int last = grid_->rowCount() - 1;
+    navigator_[0]->setEnabled(browse && row > 0);
+    navigator_[1]->setEnabled(browse && row > 0);
+    navigator_[2]->setEnabled(browse && row >= 0 && row < last);
+    navigator_[3]->setEnabled(browse && row >= 0 && row < last);
+}
+
+void LookupEditorWindow::moveTo(int row) {
+    if (state_ != State::Browse || row < 0 || row >= grid_->rowCount())
+        return;
+    grid_->setCurrentCell(row, std::max(grid_->currentColumn(), 0));
+}
+
+LookupValues LookupEditorWindow::typedValues() const {
+    LookupValues values;
+    const std::vector<const LookupColumn*> cols = def_.editColumns();
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        values[std::string(cols[i]->name)] = ss(fields_[i]->text());
+    return values;
+}
+
+void LookupEditorWindow::refuse(const LookupOutcome& outcome) {
+    prompter_.message(this, qs(outcome.message));
+    if (QLineEdit* edit = field(outcome.focusColumn))
+        edit->setFocus();
+}
+
+void LookupEditorWindow::ButNewClick() {
+    if (state_ != State::Browse)
+        return;
+    rowBeforeNew_ = grid_->currentRow();
+    state_ = State::New;
+    const int row = grid_->rowCount();
+    grid_->insertRow(row);
+    fillRow(row, LookupRow{});
+    grid_->setCurrentCell(row, 0);
+    setState(State::New);
+    for (QLineEdit* edit : fields_)
+        edit->clear();
+    nameField()->setFocus();
+}
+
+void LookupEditorWindow::ButMedClick() {
+    if (state_ != State::Browse || !ctx_.session.rightModify)
+        return;
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= static_cast<int>(rows_.size()) ||
+        rows_[static_cast<std::size_t>(row)].values[0].empty())
+        return;
+    setState(State::Modify);
+    nameField()->setFocus();
+}
+
+void LookupEditorWindow::ButSaveClick() {
+    if (state_ != State::New)
+        return;
+    LookupOutcome outcome;
+    try {
+        outcome = table_.add(typedValues());
+    } catch (const std::exception& e) {
+        prompter_.error(this, qs(e.what()));
+        return;
+    }
+    if (!outcome.stored()) {
+        refuse(outcome);
+        return;
+    }
+    state_ = State::Browse;
+    refreshList();
+    setState(State::Browse);
+}
+
+void LookupEditorWindow::ButSaveEditClick() {
+    if (state_ != State::Modify)
+        return;
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return;
+    LookupOutcome outcome;
+    try {
+        outcome = table_.modify(rows_[static_cast<std::size_t>(row)].id, typedValues());
+    } catch (const std::exception& e) {
+        prompter_.error(this, qs(e.what()));
+        return;
+    }
+    if (!outcome.stored()) {
+        refuse(outcome);
+        return;
+    }
+    // The posted row stays in place; the list is not read again.
+    rows_[static_cast<std::size_t>(row)] = outcome.row;
+    fillRow(row, outcome.row);
+    setState(State::Browse);
+    showCurrent();
+}
+
+void LookupEditorWindow::ButCanClick() {
+    if (state_ == State::New) {
+        state_ = State::Browse;
+        grid_->removeRow(grid_->rowCount() - 1);
+        if (rowBeforeNew_ >= 0 && rowBeforeNew_ < grid_->rowCount())
+            grid_->setCurrentCell(rowBeforeNew_, 0);
+    } else if (state_ == State::Modify) {
+        state_ = State::Browse;
+        const int row = grid_->currentRow();
+        if (row >= 0 && row < static_cast<int>(rows_.size()))
+            fillRow(row, rows_[static_cast<std::size_t>(row)]);
+    } else {
+        return;
+    }
+    setState(State::Browse);
+    showCurrent();
+    grid_->setFocus();
+}
+
+void LookupEditorWindow::ButDelClick() {
+    if (state_ != State::Browse || !ctx_.session.rightDelete)
+        return;
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return;
+    const LookupRow current = rows_[static_cast<std::size_t>(row)];
+    if (current.values[0].empty())
+        return;
+    try {
+        const std::string refusal = table_.deleteRefusal(current.values[0]);
+        if (!refusal.empty()) {
+            prompter_.message(this, qs(refusal));
+            return;
+        }
+        if (!prompter_.question(this, kDeleteQuestion, kDeleteCaption))
+            return;
+        table_.remove(current.id);
+    } catch (const std::exception& e) {
+        prompter_.error(this, qs(e.what()));
+    }
+    refreshList();
+}
+
+void LookupEditorWindow::ButExiClick() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+} // namespace korvane
