@@ -147,16 +147,16 @@ TEST_F(MainWindowTest, ToolbarButtonOfAHiddenItemDoesNothing) {
 }
 
 TEST_F(MainWindowTest, GrantedChildWindowOpensAndUnbuiltItemsAreDisabled) {
-    auto w = windowFor({"0000", "0200"});
+    auto w = windowFor({"0000", "0300"});
     w->openItem("0000");
     ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(w->mdiArea()->subWindowList().first()->widget()->windowTitle(), QStringLiteral("用户管理"));
     w->openItem("0000");
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2); // a new window on every click
-    // The trip entry form is not built yet: shown, but disabled.
-    EXPECT_TRUE(w->action("0200")->isVisible());
-    EXPECT_FALSE(w->action("0200")->isEnabled());
-    w->toolButton(QStringLiteral("用车单"))->click();
+    // The expense entry form is not built yet: shown, but disabled.
+    EXPECT_TRUE(w->action("0300")->isVisible());
+    EXPECT_FALSE(w->action("0300")->isEnabled());
+    w->toolButton(QStringLiteral("费用单"))->click();
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
 }
 

@@ -7,6 +7,8 @@
 #include "ui/access/levelwindow.h"
 #include "ui/access/userwindow.h"
 #include "ui/maintenance/aboutwindow.h"
+#include "ui/vehicleuse/ddinwindow.h"
+#include "ui/vehicleuse/ddwindows.h"
 #include "ui/masterdata/lookupeditors.h"
 
 namespace korvane {
@@ -25,6 +27,10 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmUser", make<TfrmUser>()},
         {"TfrmChangePass", make<TfrmChangePass>()},
         {"TfrmAbout", make<TfrmAbout>()},
+        {"TfrmDD_In", make<TfrmDD_In>()},
+        {"TfrmDD_M", make<TfrmDD_M>()},
+        {"TfrmDD_Q", make<TfrmDD_Q>()},
+        {"TfrmDD_P", make<TfrmDD_P>()},
         {"TfrmSType", make<TfrmSType>()},
         {"TfrmSAdd", make<TfrmSAdd>()},
         {"TfrmSDType", make<TfrmSDType>()},

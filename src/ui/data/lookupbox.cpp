@@ -57,6 +57,13 @@ void LookupBox::refill() {
     setValue(keep);
 }
 
+void LookupBox::setList(LookupList list) {
+    if (list == list_)
+        return;
+    list_ = list;
+    refill();
+}
+
 QString LookupBox::value() const {
     const QString text = currentText();
     return findText(text, Qt::MatchExactly) >= 0 ? text : QString();

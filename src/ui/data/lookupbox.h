@@ -23,6 +23,8 @@ public:
     // Chooses the text if the list holds it; otherwise clears the choice.
     void setValue(const QString& text);
     LookupList list() const { return list_; }
+    // Shows another shared list from now on (the cars of one fleet ...).
+    void setList(LookupList list);
 
 signals:
     // The user chose a text (by picking or by typing it out).

@@ -1,0 +1,100 @@
+#include "core/data/docexport.h"
+
+#include <map>
+
+#include "core/spreadsheet/sheetwriter.h"
+
+namespace korvane {
+
+namespace {
+
+ColumnKind kindOf(ValueType type, bool textKept) {
+    switch (type) {
+    case ValueType::Int:
+        return ColumnKind::Integer;
+    case ValueType::Money:
+        return ColumnKind::Money;
+    case ValueType::Rate:
+        return ColumnKind::Decimal;
+    case ValueType::Text:
+        break;
+    }
+    return textKept ? ColumnKind::TextKept : ColumnKind::Text;
+}
+
+CellValue cellOf(const Value& v, ValueType type) {
+    if (v.isNull())
+        return std::monostate{};
+    switch (type) {
+    case ValueType::Int:
+        return v.toInt();
+    case ValueType::Money:
+    case ValueType::Rate:
+        return Money::fromRaw(v.toInt());
+    case ValueType::Text:
+        break;
+    }
+    return v.toText();
+}
+
+} // namespace
+
+void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter, const std::string& orgName,
+                        const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
+    // Where each export column reads from: its list column, by caption.
+    std::map<std::string_view, std::size_t> listColumn;
+    for (std::size_t i = 0; i < kind.columns.size(); ++i)
+        listColumn[kind.columns[i].caption] = i;
+    std::map<std::string_view, std::size_t> totalOf;
+    for (std::size_t i = 0; i < kind.totals.size(); ++i)
+        totalOf[kind.totals[i].caption] = i;
+
+    SheetLayout layout;
+    layout.title = orgName + std::string(kind.exportTitle);
+    layout.columns.push_back(runningNumberColumn(true));
+    std::vector<std::size_t> sources;
+    for (const ExportColumn& c : kind.exportColumns) {
+        const std::size_t src = listColumn.at(c.source);
+        sources.push_back(src);
+        SheetColumn col;
+        col.heading = std::string(c.heading);
+        col.kind = kindOf(kind.columns[src].type, c.textKept);
+        col.summed = c.total;
+        layout.columns.push_back(std::move(col));
+    }
+    layout.totalRow = !kind.totals.empty();
+
+    SheetWriter writer;
+    writer.open(file, layout);
+    ListCursor cursor(db, listSql(kind, filter), filter.params());
+    std::vector<CellValue> row(layout.columns.size());
+    for (;;) {
+        auto batch = cursor.fetch(512);
+        if (batch.empty())
+            break;
+        for (const auto& values : batch) {
+            for (std::size_t i = 0; i < sources.size(); ++i)
+                row[i + 1] = cellOf(values[sources[i]], kind.columns[sources[i]].type);
+            writer.addRow(row);
+        }
+        if (progress && !progress(writer.rowCount()))
+            throw SpreadsheetError("导出已取消");
+    }
+    // The 合计 row shows the footer's sums as the database gives them.
+    const Totals totals = listTotals(db, kind, filter);
+    for (std::size_t i = 0; i < kind.exportColumns.size(); ++i) {
+        const ExportColumn& c = kind.exportColumns[i];
+        if (!c.total)
+            continue;
+        auto t = totalOf.find(c.heading);
+        if (t == totalOf.end())
+            continue;
+        const auto& sum = totals.sums[t->second];
+        writer.setTotal(static_cast<int>(i) + 1,
+                        sum ? cellOf(Value(static_cast<long long>(*sum)), kind.totals[t->second].type)
+                            : CellValue(std::monostate{}));
+    }
+    writer.finish();
+}
+
+} // namespace korvane

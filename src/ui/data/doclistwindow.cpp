@@ -1,0 +1,357 @@
+#include "ui/data/doclistwindow.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/data/appcontext.h"
+#include "ui/app/prompter.h"
+#include "core/data/docexport.h"
+#include "ui/data/exporting.h"
+#include "ui/data/lookupbox.h"
+#include "ui/data/resultmodel.h"
+#include "ui/printing/printpreview.h"
+
+namespace korvane {
+
+namespace {
+
+QDate toQDate(const Date& d) { return QDate(d.year, d.month, d.day); }
+
+std::string dateText(const QDateEdit* e) { return ss(e->date().toString("yyyy-MM-dd")); }
+
+QDateEdit* dateEdit(QWidget* parent, const QDate& start) {
+    auto* e = new QDateEdit(start, parent);
+    e->setDisplayFormat("yyyy-MM-dd");
+    e->setCalendarPopup(true);
+    return e;
+}
+
+const QString kDeleteQuestion = QStringLiteral("确认要删除吗？该删除将不可恢复！");
+
+} // namespace
+
+DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind& kind, Role role,
+                             const QString& caption, QWidget* parent)
+    : QWidget(parent), ctx_(ctx), prompter_(prompter), kind_(kind), role_(role) {
+    setWindowTitle(caption);
+    auto* group = new QGroupBox(QStringLiteral("查询条件"), this);
+    buildFilters(group);
+
+    query_ = new QPushButton(QStringLiteral("查询"), this);
+    query_->setObjectName("BitBtn1");
+    auto* exit = new QPushButton(QStringLiteral("退出"), this);
+    exit->setObjectName("BitBtn2");
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(query_);
+    if (role_ == Role::Query || role_ == Role::Print) {
+        action_ = new QPushButton(role_ == Role::Query ? QStringLiteral("Excel") : QStringLiteral("打印"), this);
+        action_->setObjectName("BitBtn3");
+        action_->setEnabled(false);
+        buttons->addWidget(action_);
+        connect(action_, &QPushButton::clicked, this,
+                [this] { role_ == Role::Query ? exportList() : printList(); });
+    }
+    buttons->addWidget(exit);
+    buttons->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addWidget(group, 1);
+    top->addLayout(buttons);
+
+    grid_ = new QTableView(this);
+    grid_->setObjectName("DBGrid1");
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setAlternatingRowColors(true);
+    grid_->verticalHeader()->setDefaultSectionSize(22);
+
+    auto* footer = new QHBoxLayout;
+    count_ = new QLabel(qs(std::string(kind_.countCaption)), this);
+    footer->addWidget(count_);
+    for (const auto& t : kind_.totals) {
+        auto* label = new QLabel(qs(std::string(t.caption)) + QStringLiteral("："), this);
+        totalLabels_.push_back(label);
+        footer->addSpacing(16);
+        footer->addWidget(label);
+    }
+    footer->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid_, 1);
+    layout->addLayout(footer);
+
+    menu_ = new QMenu(this);
+    if (role_ == Role::Print) {
+        menu_->addAction(QString(), this, &DocListWindow::printCurrent);
+    }
+    if (role_ == Role::Manage) {
+        menu_->addAction(QStringLiteral("修改 &M"), this, &DocListWindow::modifyCurrent);
+        menu_->addAction(QStringLiteral("删除 &D"), this, &DocListWindow::deleteCurrent);
+        connect(grid_, &QTableView::doubleClicked, this, [this] {
+            if (queried_)
+                modifyCurrent();
+        });
+    }
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (queried_ && !menu_->isEmpty())
+            menu_->popup(grid_->viewport()->mapToGlobal(pos));
+    });
+
+    connect(query_, &QPushButton::clicked, this, &DocListWindow::runQuery);
+    connect(exit, &QPushButton::clicked, this, [this] {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+    });
+}
+
+void DocListWindow::buildFilters(QWidget* group) {
+    auto* grid = new QGridLayout(group);
+    const QDate login = toQDate(ctx_.session.loginDate);
+    const QDate monthBefore = toQDate(rangeStart(ctx_.session.loginDate));
+    LookupBox* carBox = nullptr;
+    LookupBox* personBox = nullptr;
+    QCheckBox* personTick = nullptr;
+    std::vector<std::pair<LookupBox*, QCheckBox*>> departments, fleets;
+
+    int cell = 0;
+    for (const FilterRow& f : kind_.filters) {
+        Row row;
+        row.box = new QCheckBox(qs(std::string(f.caption)), group);
+        QCheckBox* tick = row.box;
+        auto* holder = new QWidget(group);
+        auto* h = new QHBoxLayout(holder);
+        h->setContentsMargins(0, 0, 0, 0);
+        switch (f.kind) {
+        case FilterKind::DateRange: {
+            auto* from = dateEdit(holder, monthBefore);
+            row.to = dateEdit(holder, login);
+            h->addWidget(from);
+            h->addWidget(new QLabel(QStringLiteral("至："), holder));
+            h->addWidget(row.to);
+            row.control = from;
+            for (QDateEdit* e : {from, row.to})
+                connect(e, &QDateEdit::dateChanged, tick, [tick] { tick->setChecked(true); });
+            break;
+        }
+        case FilterKind::Date: {
+            auto* e = dateEdit(holder, f.start == DateStart::Login ? login : monthBefore);
+            h->addWidget(e);
+            row.control = e;
+            connect(e, &QDateEdit::dateChanged, tick, [tick] { tick->setChecked(true); });
+            break;
+        }
+        case FilterKind::Lookup: {
+            const LookupDef& def = lookupDef(f.list);
+            if (!def.filtered)
+                ctx_.lookups.load(f.list);
+            auto* box = new LookupBox(ctx_.lookups, f.list, holder);
+            box->setMinimumWidth(120);
+            h->addWidget(box);
+            row.control = box;
+            connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
+            if (f.list == LookupList::Car)
+                carBox = box;
+            if (f.list == LookupList::Person) {
+                personBox = box;
+                personTick = tick;
+            }
+            if (f.list == LookupList::Department)
+                departments.emplace_back(box, tick);
+            if (f.list == LookupList::Fleet)
+                fleets.emplace_back(box, tick);
+            break;
+        }
+        case FilterKind::Text: {
+            auto* e = new QLineEdit(holder);
+            h->addWidget(e);
+            row.control = e;
+            connect(e, &QLineEdit::textEdited, tick, [tick] { tick->setChecked(true); });
+            break;
+        }
+        }
+        const int span = f.kind == FilterKind::DateRange ? 3 : 1;
+        if (cell % 4 + span > 4)
+            cell += 4 - cell % 4;
+        grid->addWidget(row.box, cell / 4, (cell % 4) * 2);
+        grid->addWidget(holder, cell / 4, (cell % 4) * 2 + 1, 1, span * 2 - 1);
+        cell += span;
+        rows_.push_back(row);
+    }
+    // Choosing a department loads its persons; choosing a fleet narrows the
+    // car list to the fleet's cars.
+    for (auto [box, tick] : departments) {
+        connect(box, &LookupBox::chosen, this, [this, personBox](const QString& dept) {
+            ctx_.lookups.load(LookupList::Person, ss(dept));
+            if (personBox)
+                personBox->setValue(QString());
+        });
+    }
+    for (auto [box, tick] : fleets) {
+        connect(box, &LookupBox::chosen, this, [this, carBox](const QString& fleet) {
+            ctx_.lookups.load(LookupList::FleetCar, ss(fleet));
+            if (carBox)
+                carBox->setList(LookupList::FleetCar);
+        });
+    }
+    (void)personTick;
+}
+
+std::vector<FilterValue> DocListWindow::filterValues() const {
+    std::vector<FilterValue> values;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        FilterValue v;
+        v.ticked = row.box->isChecked();
+        if (auto* box = qobject_cast<LookupBox*>(row.control))
+            v.text = ss(box->value());
+        else if (auto* edit = qobject_cast<QLineEdit*>(row.control))
+            v.text = ss(edit->text());
+        else if (auto* date = qobject_cast<QDateEdit*>(row.control)) {
+            v.text = dateText(date);
+            v.from = v.text;
+            if (row.to)
+                v.to = dateText(row.to);
+        }
+        values.push_back(std::move(v));
+    }
+    return values;
+}
+
+void DocListWindow::runQuery() {
+    Filter f = buildFilter(kind_, filterValues());
+    Filter previous = filter_;
+    filter_ = f;
+    try {
+        myRef();
+    } catch (const std::exception& e) {
+        filter_ = previous;
+        prompter_.error(this, QString::fromStdString(e.what()));
+        return;
+    }
+    queried_ = true;
+    if (action_)
+        action_->setEnabled(true);
+}
+
+void DocListWindow::myRef() {
+    std::vector<ValueType> types;
+    for (const auto& c : kind_.columns)
+        types.push_back(c.type);
+    types.push_back(ValueType::Int); // ID
+    auto cursor = std::make_unique<ListCursor>(ctx_.db, listSql(kind_, filter_), filter_.params());
+    Totals totals = listTotals(ctx_.db, kind_, filter_);
+    auto* model = new ResultModel(std::move(cursor), std::move(types), this);
+    QAbstractItemModel* old = grid_->model();
+    grid_->setModel(model);
+    delete old;
+    model_ = model;
+    for (std::size_t i = 0; i < kind_.columns.size(); ++i)
+        if (kind_.columns[i].width > 0)
+            grid_->setColumnWidth(static_cast<int>(i), kind_.columns[i].width);
+    grid_->setColumnHidden(static_cast<int>(kind_.columns.size()), true);
+    if (model->rowCount() > 0)
+        grid_->selectRow(0);
+
+    count_->setText(qs(std::string(kind_.countCaption)) + QString::number(totals.count));
+    for (std::size_t i = 0; i < kind_.totals.size(); ++i) {
+        const auto& sum = totals.sums[i];
+        QString text = sum ? qs(displayValue(Value(static_cast<long long>(*sum)), kind_.totals[i].type, true))
+                           : QStringLiteral("0");
+        totalLabels_[i]->setText(qs(std::string(kind_.totals[i].caption)) + QStringLiteral("：") + text);
+    }
+}
+
+void DocListWindow::setPrintCurrentCaption(const QString& caption) {
+    if (role_ == Role::Print && !menu_->actions().isEmpty())
+        menu_->actions().front()->setText(caption);
+}
+
+bool DocListWindow::hasRows() const { return model_ && model_->rowCount() > 0; }
+
+std::int64_t DocListWindow::currentId() const {
+    if (!hasRows())
+        return 0;
+    const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
+    return model_->value(row, static_cast<int>(kind_.columns.size())).toInt();
+}
+
+QString DocListWindow::currentValue(const QString& caption) const {
+    if (!hasRows())
+        return {};
+    const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
+    const int col = model_->columnOf(caption);
+    return col < 0 ? QString() : qs(model_->value(row, col).toText());
+}
+
+void DocListWindow::modifyCurrent() {
+    if (!hasRows() || !ctx_.session.rightModify || !modifyHandler)
+        return;
+    if (modifyHandler(currentId())) {
+        try {
+            myRef();
+        } catch (const std::exception& e) {
+            prompter_.error(this, QString::fromStdString(e.what()));
+        }
+    }
+}
+
+void DocListWindow::deleteCurrent() {
+    if (!hasRows() || !ctx_.session.rightDelete)
+        return;
+    if (!prompter_.question(this, kDeleteQuestion, QStringLiteral("删除")))
+        return;
+    try {
+        softDelete(ctx_.db, kind_, currentId());
+        myRef();
+    } catch (const std::exception& e) {
+        prompter_.error(this, QString::fromStdString(e.what()));
+    }
+}
+
+void DocListWindow::exportList() {
+    if (!hasRows() && !queried_)
+        return;
+    if (!ctx_.session.rightExport)
+        return;
+    runExport(ctx_, prompter_, this, std::string(kind_.exportTitle), model_ ? model_->rowCount() : 0,
+              [this](const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
+                  exportDocumentList(ctx_.db, kind_, filter_, ctx_.session.organisation.name, file, progress);
+              });
+}
+
+PageLayout DocListWindow::printLayout(const Filter& filter) const {
+    auto kind = documentKindFromCode(kind_.printKind);
+    if (!kind)
+        throw std::invalid_argument("没有该单据的打印格式");
+    return printDocuments(ctx_.db, *kind, filter);
+}
+
+void DocListWindow::printList() {
+    if (!hasRows())
+        return;
+    printWithPreview(ctx_, prompter_, this, [this](Database&) { return printLayout(filter_); });
+}
+
+void DocListWindow::printCurrent() {
+    if (!hasRows())
+        return;
+    const Filter one = Filter().equals("theNum", ss(currentValue(qs(std::string(kind_.columns.front().caption)))));
+    printWithPreview(ctx_, prompter_, this, [this, one](Database&) { return printLayout(one); });
+}
+
+} // namespace korvane

@@ -1,0 +1,98 @@
+// The document list window every family shares: a filter group built from
+// the family's DocKind, "查询", a grid that reads rows as it scrolls, and a
+// footer with the count and the totals. Management windows add modify and
+// delete, query windows the spreadsheet export, print windows the print
+// selection.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+#include "core/data/doclist.h"
+#include "core/printing/printforms.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+
+namespace korvane {
+
+class AppContext;
+class LookupBox;
+class Prompter;
+class ResultModel;
+
+class DocListWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum class Role { Manage, Query, Print };
+
+    DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind& kind, Role role, const QString& caption,
+                  QWidget* parent = nullptr);
+
+    // Runs the list and the totals again with the filter of the last "查询".
+    void myRef();
+
+    // What "修改 &M" does with the current row's ID (the family's entry form);
+    // it returns true when the document was saved.
+    std::function<bool(std::int64_t id)> modifyHandler;
+    // Names the print window's context item ("打印当前选中用车单 &P").
+    void setPrintCurrentCaption(const QString& caption);
+
+    // For tests and the family's windows.
+    QCheckBox* filterBox(int row) const { return rows_[static_cast<std::size_t>(row)].box; }
+    QWidget* filterControl(int row) const { return rows_[static_cast<std::size_t>(row)].control; }
+    QDateEdit* rangeTo(int row) const { return rows_[static_cast<std::size_t>(row)].to; }
+    QPushButton* queryButton() const { return query_; }
+    QPushButton* actionButton() const { return action_; }
+    QTableView* grid() const { return grid_; }
+    ResultModel* model() const { return model_; }
+    QLabel* countLabel() const { return count_; }
+    const std::vector<QLabel*>& totalLabels() const { return totalLabels_; }
+    const Filter& filter() const { return filter_; }
+    bool queried() const { return queried_; }
+    // The ID of the current row, or 0 on an empty list.
+    std::int64_t currentId() const;
+    QString currentValue(const QString& caption) const;
+
+    void modifyCurrent();
+    void deleteCurrent();
+    void exportList();
+    void printList();
+    void printCurrent();
+    // The forms "打印" shows: the listed documents, or those of the filter.
+    PageLayout printLayout(const Filter& filter) const;
+
+private:
+    struct Row {
+        QCheckBox* box = nullptr;
+        QWidget* control = nullptr; // QDateEdit (from), LookupBox or QLineEdit
+        QDateEdit* to = nullptr;
+    };
+    void buildFilters(QWidget* group);
+    void runQuery();
+    std::vector<FilterValue> filterValues() const;
+    bool hasRows() const;
+
+    AppContext& ctx_;
+    Prompter& prompter_;
+    const DocKind& kind_;
+    Role role_;
+    std::vector<Row> rows_;
+    QPushButton* query_;
+    QPushButton* action_ = nullptr;
+    QTableView* grid_;
+    ResultModel* model_ = nullptr;
+    QLabel* count_;
+    std::vector<QLabel*> totalLabels_;
+    QMenu* menu_;
+    Filter filter_;
+    bool queried_ = false;
+};
+
+} // namespace korvane

@@ -1,0 +1,88 @@
+#include "ui/data/resultmodel.h"
+
+#include "ui/app/prompter.h"
+
+namespace korvane {
+
+namespace {
+
+constexpr std::size_t kBatch = 256;
+
+} // namespace
+
+ResultModel::ResultModel(std::unique_ptr<ListCursor> cursor, std::vector<ValueType> types, QObject* parent)
+    : QAbstractTableModel(parent), cursor_(std::move(cursor)), types_(std::move(types)) {
+    types_.resize(cursor_->columns().size(), ValueType::Text);
+    rows_ = cursor_->fetch(kBatch);
+}
+
+int ResultModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ResultModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(cursor_->columns().size());
+}
+
+QVariant ResultModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const ValueType type = types_[static_cast<std::size_t>(index.column())];
+    if (role == Qt::DisplayRole)
+        return qs(displayValue(value(index.row(), index.column()), type));
+    if (role == Qt::TextAlignmentRole && type != ValueType::Text)
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal)
+        return qs(cursor_->columns()[static_cast<std::size_t>(section)]);
+    return section + 1;
+}
+
+bool ResultModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && !failed_ && !cursor_->atEnd();
+}
+
+void ResultModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid())
+        return;
+    std::vector<std::vector<Value>> more;
+    try {
+        more = cursor_->fetch(kBatch);
+    } catch (const std::exception&) {
+        // The statement was interrupted (its book changed under it): the
+        // rows read so far stay; the next query reads afresh.
+        failed_ = true;
+        return;
+    }
+    if (more.empty())
+        return;
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows({}, first, first + static_cast<int>(more.size()) - 1);
+    for (auto& r : more)
+        rows_.push_back(std::move(r));
+    endInsertRows();
+}
+
+const Value& ResultModel::value(int row, int column) const {
+    return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+}
+
+int ResultModel::columnOf(const QString& caption) const {
+    const auto& cols = cursor_->columns();
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        if (qs(cols[i]) == caption)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void ResultModel::fetchAll() {
+    while (canFetchMore({}))
+        fetchMore({});
+}
+
+} // namespace korvane
