@@ -19,27 +19,20 @@
 #include <unistd.h>
 
 #include "book_generator.h"
+#include "core/data/docexport.h"
 #include "core/data/services.h"
+#include "core/vehicleuse/ddkind.h"
 
 namespace {
 
 using namespace korvane;
 
 // The vehicle-use management list as its window runs it, with an empty
-// filter, and the totals under it.
-constexpr const char* kListSql =
-    "SELECT theNum AS 用车单号, DDDate AS 用车日期, DDType AS 用车类型, CDName AS 车队名称, CarNum AS 车牌号, "
-    "DName AS 驾驶员, PName AS 部门名称, PrName AS 使用人, DMemo AS 具体事宜, M_GL AS 路桥费, M_TC AS 停车费, "
-    "M_QT AS 其它费用, DQT AS 费用说明, BName AS 出发地, BDate AS 出发日期, BT AS 出发时间, BCount AS 出发里程数, "
-    "MName AS 目的地, FName AS 返回地, FDate AS 返回日期, FT AS 返回时间, FCount AS 返回里程数, M_CB AS 公里成本, "
-    "FCount-BCount AS 里程数, (FCount-BCount)*M_CB AS 成本费, M_GL+M_TC+M_QT+(FCount-BCount)*M_CB AS 合计, "
-    "DMin AS 用时分钟, Remark AS 备注, ID FROM UDD WHERE (theDel='否') ORDER BY theNum DESC";
+// filter, and the totals of its footer.
+const std::string kListSql = listSql(ddKind(), Filter());
 // The same with the row limit the sqlcipher shell comparison uses.
-const std::string kListLimitSql = std::string(kListSql) + " LIMIT 100";
-constexpr const char* kTotalsSql =
-    "SELECT Sum(M_GL) AS 路桥费, Sum(M_TC) AS 停车费, Sum(M_QT) AS 其它费用, Sum(FCount-BCount) AS 里程数, "
-    "sum((FCount-BCount)*M_CB) AS 成本费, sum(M_GL+M_TC+M_QT+(FCount-BCount)*M_CB) AS 合计, sum(DMin) AS 用时分钟 "
-    "FROM UDD WHERE (theDel='否')";
+const std::string kListLimitSql = kListSql + " LIMIT 100";
+const std::string kTotalsSql = totalsSql(ddKind(), Filter());
 
 // A name of twenty Chinese characters.
 constexpr const char* kLongName = "北京市朝阳区人民政府机关车辆管理服务中心";
@@ -115,6 +108,55 @@ void BM_UddList_First100(benchmark::State& state) { listFirstRows(state, kListSq
 
 void BM_UddList_Limit100(benchmark::State& state) { listFirstRows(state, kListLimitSql); }
 
+// What "查询" does before the window shows anything: the first batch of
+// rows the grid reads, and the footer.
+void BM_Query_FirstRows(benchmark::State& state) {
+    for (auto _ : state) {
+        ListCursor cursor(*g_db, kListSql, {});
+        benchmark::DoNotOptimize(cursor.fetch(256));
+    }
+}
+
+void BM_Query_Footer(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(listTotals(*g_db, ddKind(), Filter()));
+}
+
+// Peak resident memory of the process so far, in KiB.
+long peakKiB() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    long kib = 0;
+    char line[256];
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld", &kib) == 1)
+            break;
+    if (f)
+        std::fclose(f);
+    return kib;
+}
+
+// The export of the newest documents up to 100 000 listed rows (a date
+// range), streamed into a sheet.
+void BM_Export_100k(benchmark::State& state) {
+    auto from = g_db->scalar("SELECT DDDate FROM UDD WHERE theDel = '否' ORDER BY DDDate DESC LIMIT 1 OFFSET 99999");
+    if (!from) {
+        from = g_db->scalar("SELECT min(DDDate) FROM UDD");
+    }
+    Filter f;
+    f.between("DDDate", from->toText(), "9999-12-31");
+    const auto rows = listTotals(*g_db, ddKind(), f).count;
+    const auto file = std::filesystem::temp_directory_path() / ("korvane-bench-export-" + std::to_string(::getpid()) + ".xlsx");
+    const long before = peakKiB();
+    for (auto _ : state) {
+        exportDocumentList(*g_db, ddKind(), f, "基准单位", file);
+        std::filesystem::remove(file);
+    }
+    // Memory goes to the log, not to counters: the CSV report wants the same
+    // counters in every aggregate.
+    std::cerr << "export: " << rows << " rows; peak resident memory " << before << " KiB before, " << peakKiB()
+              << " KiB after\n";
+}
+
 void BM_UddTotals(benchmark::State& state) {
     for (auto _ : state) {
         Query q = g_db->query(kTotalsSql);
@@ -150,6 +192,18 @@ void printPlans(Database& db) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The statements themselves, for the side-by-side run in the sqlcipher shell.
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--print-sql=list") {
+            std::cout << kListSql << std::endl;
+            return 0;
+        }
+        if (a == "--print-sql=totals") {
+            std::cout << kTotalsSql << std::endl;
+            return 0;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -190,6 +244,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("UddList/first_100_rows", BM_UddList_First100)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("UddList/LIMIT_100", BM_UddList_Limit100)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("UddTotals", BM_UddTotals)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Query/first_rows", BM_Query_FirstRows)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Query/footer", BM_Query_Footer)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Export/100k_rows", BM_Export_100k)->Unit(benchmark::kMillisecond)->Iterations(1);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         g_db = nullptr;

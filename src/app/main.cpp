@@ -2,7 +2,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QElapsedTimer>
 #include <QScreen>
+#include <QTimer>
+#include <cstdio>
 #include <clocale>
 #include <optional>
 
@@ -31,7 +34,22 @@ std::optional<std::filesystem::path> homeArgument(const QStringList& args) {
 
 } // namespace
 
+// Resident memory of the process, in KiB.
+long residentKiB() {
+    FILE* f = std::fopen("/proc/self/status", "r");
+    long kib = 0;
+    char line[256];
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld", &kib) == 1)
+            break;
+    if (f)
+        std::fclose(f);
+    return kib;
+}
+
 int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QApplication app(argc, argv);
     // Numbers in files (spreadsheets, PDFs) always use a decimal point,
     // whatever the desktop's locale.
@@ -63,6 +81,18 @@ int main(int argc, char** argv) {
 
     TfrmMain mainWindow(*ctx, prompter);
     TfrmLogin login(*ctx, prompter);
+    // --probe-startup: report when the login dialog is on the screen, and end
+    // (the start-up benchmark).
+    if (QApplication::arguments().contains("--probe-startup")) {
+        login.show();
+        QTimer::singleShot(0, [&] {
+            std::printf("login shown after %lld ms, resident %ld KiB\n",
+                        static_cast<long long>(sinceStart.elapsed()), residentKiB());
+            std::fflush(stdout);
+            QApplication::exit(0);
+        });
+        return QApplication::exec();
+    }
     if (login.exec() != QDialog::Accepted)
         return 0;
     mainWindow.applyLogin();

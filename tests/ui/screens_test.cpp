@@ -6,7 +6,16 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "core/printing/printforms.h"
 #include "ui/access/loginwindow.h"
+#include "ui/data/lookupbox.h"
+#include "ui/printing/printpreview.h"
+#include "ui/vehicleuse/ddinwindow.h"
+#include "ui/vehicleuse/ddwindows.h"
 #include "ui/app/mainwindow.h"
 #include "ui/support.h"
 
@@ -51,4 +60,52 @@ TEST_F(ScreensTest, LoginAndMainWindowRenderWithTheirCaptions) {
     main.openItem("0000");
     QTest::qWait(50);
     keep(main, "users");
+}
+
+TEST_F(ScreensTest, TripEntryListAndPreviewRender) {
+    ctx->db.executeScript(
+        "INSERT INTO SDType (DName) VALUES ('公出');"
+        "INSERT INTO SFleet (FName) VALUES ('第一车队');"
+        "INSERT INTO SCar (theNum, FName, M_CB) VALUES ('京A12345', '第一车队', 15000);"
+        "INSERT INTO SDri (DName) VALUES ('李建国');"
+        "INSERT INTO SDepartment (DName) VALUES ('人事处');"
+        "INSERT INTO SPerson (DName, PName) VALUES ('人事处', '陈静');"
+        "INSERT INTO UDD (theDate, theNum, theDel, DDDate, DDType, CDName, CarNum, DName, PName, PrName, DMemo, "
+        "M_GL, M_TC, M_QT, BName, BDate, BT, BCount, MName, FName, FDate, FT, FCount, M_CB, DMin, UName) VALUES "
+        "('2024-03-14', '2403140001', '否', '2024-03-14', '公出', '第一车队', '京A12345', '李建国', '人事处', '陈静', "
+        "'接送参会人员', 1850000, 600000, 0, '本单位', '2024-03-14', '07:00', 48268, '国际机场，会展中心', '本单位', "
+        "'2024-03-14', '21:30', 48540, 15000, 870, '系统管理员')");
+    TfrmDD_In form(*ctx, prompter);
+    form.show();
+    auto pick = [](LookupBox* b, const QString& t) {
+        b->setCurrentIndex(b->findText(t));
+        emit b->activated(b->currentIndex());
+    };
+    pick(form.kind, QStringLiteral("公出"));
+    pick(form.fleet, QStringLiteral("第一车队"));
+    pick(form.car, QStringLiteral("京A12345"));
+    pick(form.department, QStringLiteral("人事处"));
+    pick(form.user, QStringLiteral("陈静"));
+    form.matter->setText(QStringLiteral("送文件到市政府"));
+    form.tolls->setText("25");
+    form.fromPlace->setText(QStringLiteral("本单位"));
+    form.destination->setText(QStringLiteral("市政府，市财政局"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.startReading->text(), "48540");
+    keep(form, "trip-entry");
+
+    TfrmDD_M list(*ctx, prompter);
+    list.resize(1280, 600);
+    list.show();
+    list.queryButton()->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_EQ(list.grid()->model()->rowCount(), 1);
+    keep(list, "trip-list");
+
+    PrintPreviewWindow preview(*ctx, prompter, PrintDD(ctx->db, Filter().equals("theNum", "2403140001")));
+    preview.resize(900, 700);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    QTest::qWait(100);
+    keep(preview, "trip-preview");
 }

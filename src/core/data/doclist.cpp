@@ -51,12 +51,15 @@ std::string listSql(const DocKind& kind, const Filter& filter) {
     return sql;
 }
 
-Totals listTotals(Database& db, const DocKind& kind, const Filter& filter) {
+std::string totalsSql(const DocKind& kind, const Filter& filter) {
     std::string sql = "SELECT count(*)";
     for (const auto& t : kind.totals)
         sql += ", Sum(" + std::string(t.expr) + ")";
-    sql += " FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql();
-    Query q = db.query(sql, filter.params());
+    return sql + " FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql();
+}
+
+Totals listTotals(Database& db, const DocKind& kind, const Filter& filter) {
+    Query q = db.query(totalsSql(kind, filter), filter.params());
     Totals totals;
     if (q.next()) {
         totals.count = q.getInt(0);

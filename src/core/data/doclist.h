@@ -96,6 +96,8 @@ struct Totals {
     std::vector<std::optional<std::int64_t>> sums;
 };
 Totals listTotals(Database& db, const DocKind& kind, const Filter& filter);
+// The statement behind listTotals: count(*) and each Sum(), same filter.
+std::string totalsSql(const DocKind& kind, const Filter& filter);
 
 // Shows a value of a list column.
 std::string displayValue(const Value& v, ValueType type, bool thousands = false);

@@ -34,6 +34,8 @@ QDateEdit* dateEdit(QWidget* parent, const QDate& start) {
     auto* e = new QDateEdit(start, parent);
     e->setDisplayFormat("yyyy-MM-dd");
     e->setCalendarPopup(true);
+    e->setMinimumWidth(120);
+    e->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return e;
 }
 
@@ -143,6 +145,7 @@ void DocListWindow::buildFilters(QWidget* group) {
             h->addWidget(from);
             h->addWidget(new QLabel(QStringLiteral("至："), holder));
             h->addWidget(row.to);
+            h->addStretch();
             row.control = from;
             for (QDateEdit* e : {from, row.to})
                 connect(e, &QDateEdit::dateChanged, tick, [tick] { tick->setChecked(true); });
@@ -151,6 +154,7 @@ void DocListWindow::buildFilters(QWidget* group) {
         case FilterKind::Date: {
             auto* e = dateEdit(holder, f.start == DateStart::Login ? login : monthBefore);
             h->addWidget(e);
+            h->addStretch();
             row.control = e;
             connect(e, &QDateEdit::dateChanged, tick, [tick] { tick->setChecked(true); });
             break;
