@@ -118,11 +118,11 @@ std::vector<TableDef> buildTables() {
                   text("Remark", 50), date("XDate"), text("YNum", 20), money("YYE"), date("YDate"),
                   date("YYDate"), text("FName", 20), text("DName", 20), text("FDJH", 10), text("CJH", 20)}});
     t.push_back({"SDri",
-                 {id(), text("DName", 20), text("theJob", 20), text("thePhone", 20), text("theIDCard", 20),
+                 {id(), text("DName", 20), text("theJob", 20), text("thePhone", 50), text("theIDCard", 18),
                   text("theAddress", 50), text("Remark", 50), text("thePY", 20), date("theDQ")}});
     t.push_back({"SPerson",
-                 {id(), text("DName", 20), text("PName", 20), text("theJob", 20), text("thePhone", 20),
-                  text("theIDCard", 20), text("theAddress", 50), text("Remark", 50), text("thePY", 20)}});
+                 {id(), text("DName", 20), text("PName", 20), text("theJob", 20), text("thePhone", 50),
+                  text("theIDCard", 18), text("theAddress", 50), text("Remark", 50), text("thePY", 20)}});
     t.push_back(dnameLookup("SDepartment", 20));
     t.push_back({"SFleet", {id(), text("FName", 20), text("Remark", 50), text("thePY", 20)}});
     t.push_back({"SCNum", {id(), text("theNum", 20), money("theYE"), text("Remark", 50)}});

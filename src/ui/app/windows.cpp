@@ -10,6 +10,8 @@
 #include "ui/vehicleuse/ddinwindow.h"
 #include "ui/vehicleuse/ddwindows.h"
 #include "ui/masterdata/lookupeditors.h"
+#include "ui/masterdata/driverwindows.h"
+#include "ui/masterdata/personwindows.h"
 
 namespace korvane {
 
@@ -46,6 +48,10 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmSGuests", make<TfrmSGuests>()},
         {"TfrmSFleet", make<TfrmSFleet>()},
         {"TfrmDepartment", make<TfrmDepartment>()},
+        {"TfrmPerson", make<TfrmPerson>()},
+        {"TfrmP_Q", make<TfrmP_Q>()},
+        {"TfrmDri", make<TfrmDri>()},
+        {"TfrmDri_Q", make<TfrmDri_Q>()},
     };
     return all;
 }

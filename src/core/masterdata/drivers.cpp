@@ -1,0 +1,49 @@
+#include "core/masterdata/drivers.h"
+
+namespace korvane {
+
+namespace {
+
+RosterDef buildDrivers() {
+    RosterDef d;
+    d.table = "SDri";
+    d.editorClass = "TfrmDri";
+    d.editorCaption = "驾驶员管理";
+    d.detailsCaption = "驾驶员信息";
+    d.queryClass = "TfrmDri_Q";
+    d.queryCaption = "驾驶员查询";
+    // column, caption, field, length, list width, details line, sheet width, kept as text
+    d.columns = {{"DName", "姓名", RosterField::Text, 20, 0, 0, 10, false},
+                 {"theJob", "职务", RosterField::Text, 20, 100, 0, 10, false},
+                 {"thePhone", "联系方式", RosterField::Text, 50, 160, 0, 20, true},
+                 {"theIDCard", "身份证号", RosterField::Text, 18, 0, 1, 20, true},
+                 {"theAddress", "住址", RosterField::Text, 50, 160, 1, 20, false},
+                 // The licence reminder compares it as 'yyyy-MM-dd' text.
+                 {"theDQ", "驾照到期", RosterField::Date, 10, 0, 2, 10, true},
+                 {"Remark", "备注", RosterField::Memo, 50, 240, 2, 20, false}};
+    d.nameColumn = "DName";
+    d.required = {{"DName", "姓名 不能为空！请重新录入！"}};
+    d.duplicateKey = {"DName"};
+    d.duplicateMessage = "姓名 添加重复！";
+    d.editorOrder = "DName, ID";
+    d.queryOrder = "DName, ID";
+    d.filters = {{"姓        名", "DName", RosterFilterKind::NameOrInitials},
+                 {"职        务", "theJob", RosterFilterKind::Contains},
+                 {"联系方式", "thePhone", RosterFilterKind::Contains},
+                 {"身份证号", "theIDCard", RosterFilterKind::Contains},
+                 {"地        址", "theAddress", RosterFilterKind::Contains},
+                 {"备        注", "Remark", RosterFilterKind::Contains}};
+    d.countCaption = "驾驶员数量：";
+    d.sheetTitle = "驾驶员信息";
+    d.numberCentred = true;
+    return d;
+}
+
+} // namespace
+
+const RosterDef& driverRoster() {
+    static const RosterDef def = buildDrivers();
+    return def;
+}
+
+} // namespace korvane

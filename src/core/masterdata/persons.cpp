@@ -1,0 +1,307 @@
+#include "core/masterdata/persons.h"
+
+#include <charconv>
+
+#include "core/data/lookups.h"
+#include "core/spreadsheet/error.h"
+#include "core/text/pinyin.h"
+
+namespace korvane {
+
+namespace {
+
+RosterDef buildPersons() {
+    RosterDef d;
+    d.table = "SPerson";
+    d.editorClass = "TfrmPerson";
+    d.editorCaption = "人员管理";
+    d.detailsCaption = "人员信息";
+    d.queryClass = "TfrmP_Q";
+    d.queryCaption = "人员查询";
+    // column, caption, field, length, list width, details line, sheet width, kept as text
+    d.columns = {{"DName", "部门名称", RosterField::Department, 20, 0, 0, 10, false},
+                 {"PName", "姓名", RosterField::Text, 20, 0, 0, 10, false},
+                 {"theJob", "职务", RosterField::Text, 20, 0, 0, 10, false},
+                 {"thePhone", "联系方式", RosterField::Text, 50, 160, 1, 20, true},
+                 {"theIDCard", "身份证号", RosterField::Text, 18, 0, 1, 20, true},
+                 {"theAddress", "住址", RosterField::Text, 50, 160, 1, 20, false},
+                 {"Remark", "备注", RosterField::Text, 50, 160, 2, 20, false}};
+    d.nameColumn = "PName";
+    // The department is looked at before the name.
+    d.required = {{"DName", "部门名称 不能为空！请选择 部门名称！"},
+                  {"PName", "姓名 不能为空！请重新录入！"}};
+    // The same name may stand in two departments, not twice in one.
+    d.duplicateKey = {"DName", "PName"};
+    d.duplicateMessage = "人员姓名 添加重复！";
+    d.editorOrder = "DName, PName, ID";
+    d.queryOrder = "DName, ID";
+    d.filters = {{"部门名称", "DName", RosterFilterKind::Equals},
+                 {"姓        名", "PName", RosterFilterKind::NameOrInitials},
+                 {"职        务", "theJob", RosterFilterKind::Contains},
+                 {"联系方式", "thePhone", RosterFilterKind::Contains},
+                 {"身份证号", "theIDCard", RosterFilterKind::Contains},
+                 {"地        址", "theAddress", RosterFilterKind::Contains},
+                 {"备        注", "Remark", RosterFilterKind::Contains}};
+    d.countCaption = "人员数量：";
+    d.sheetTitle = "人员信息";
+    d.numberCentred = false;
+    return d;
+}
+
+bool isBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Characters of a UTF-8 text (continuation bytes are not counted).
+int characterCount(std::string_view text) {
+    int n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+std::string valueOf(const RosterValues& values, std::string_view column) {
+    auto it = values.find(column);
+    return it == values.end() ? std::string() : it->second;
+}
+
+std::string editorSelect(const RosterDef& def) {
+    std::string sql = "SELECT ID";
+    for (const auto& c : def.columns)
+        sql += ", " + std::string(c.name);
+    sql += ", thePY FROM " + std::string(def.table);
+    return sql;
+}
+
+RosterRow readRow(const RosterDef& def, Query& q) {
+    RosterRow row;
+    row.id = q.getInt(0);
+    const int n = static_cast<int>(def.columns.size());
+    for (int i = 1; i <= n; ++i)
+        row.values.push_back(q.isNull(i) ? std::string() : q.getText(i));
+    row.pinyin = q.isNull(n + 1) ? std::string() : q.getText(n + 1);
+    return row;
+}
+
+// A whole number of one to `digits` digits.
+std::optional<int> number(std::string_view text, std::size_t digits) {
+    if (text.empty() || text.size() > digits)
+        return std::nullopt;
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+const RosterColumn* RosterDef::column(std::string_view n) const {
+    const int i = columnIndex(n);
+    return i < 0 ? nullptr : &columns[static_cast<std::size_t>(i)];
+}
+
+int RosterDef::columnIndex(std::string_view n) const {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name == n)
+            return static_cast<int>(i);
+    return -1;
+}
+
+const RosterDef& personRoster() {
+    static const RosterDef def = buildPersons();
+    return def;
+}
+
+std::optional<Date> readStoredDate(std::string_view text) {
+    if (auto d = parseDate(text))
+        return d;
+    const std::size_t first = text.find_first_of("-/");
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    const char sep = text[first];
+    const std::size_t second = text.find(sep, first + 1);
+    if (second == std::string_view::npos)
+        return std::nullopt;
+    const auto year = number(text.substr(0, first), 4);
+    const auto month = number(text.substr(first + 1, second - first - 1), 2);
+    const auto day = number(text.substr(second + 1), 2);
+    if (!year || !month || !day || text.substr(0, first).size() != 4)
+        return std::nullopt;
+    Date d{*year, *month, *day};
+    if (!isValid(d))
+        return std::nullopt;
+    return d;
+}
+
+std::string storedDateError(const RosterColumn& column, std::string_view text) {
+    return std::string(column.caption) + " “" + std::string(text) + "” 不是有效的日期，请重新选择 " +
+           std::string(column.caption) + "！";
+}
+
+Roster::Roster(Database& db, LookupLists& lists, const RosterDef& def) : db_(db), lists_(lists), def_(def) {}
+
+std::vector<RosterRow> Roster::list() const {
+    std::vector<RosterRow> rows;
+    Query q = db_.query(editorSelect(def_) + " ORDER BY " + std::string(def_.editorOrder));
+    while (q.next())
+        rows.push_back(readRow(def_, q));
+    return rows;
+}
+
+RosterRow Roster::row(std::int64_t id) const {
+    Query q = db_.query(editorSelect(def_) + " WHERE ID = ?", {static_cast<long long>(id)});
+    if (!q.next())
+        return RosterRow{id, std::vector<std::string>(def_.columns.size()), {}};
+    return readRow(def_, q);
+}
+
+RosterOutcome Roster::check(const RosterValues& values, bool isNew) const {
+    for (const RosterCheck& c : def_.required)
+        if (isBlank(valueOf(values, c.column)))
+            return {std::string(c.message), std::string(c.column), {}};
+    for (const RosterColumn& c : def_.columns) {
+        const std::string text = valueOf(values, c.name);
+        if (c.field == RosterField::Date) {
+            // Written by the picker; anything else would spoil the reminders.
+            if (!parseDate(text))
+                return {std::string(c.caption) + " 日期格式不正确：" + text, std::string(c.name), {}};
+        } else if (c.length > 0 && characterCount(text) > c.length) {
+            return {std::string(c.caption) + " 最多 " + std::to_string(c.length) + " 个字，请重新录入！",
+                    std::string(c.name),
+                    {}};
+        }
+    }
+    if (isNew && !def_.duplicateKey.empty()) {
+        std::string sql = "SELECT ID FROM " + std::string(def_.table) + " WHERE ";
+        Params params;
+        for (std::size_t i = 0; i < def_.duplicateKey.size(); ++i) {
+            if (i)
+                sql += " AND ";
+            sql += std::string(def_.duplicateKey[i]) + " = ?";
+            params.emplace_back(valueOf(values, def_.duplicateKey[i]));
+        }
+        sql += " LIMIT 1";
+        if (db_.scalar(sql, params))
+            return {std::string(def_.duplicateMessage), std::string(def_.nameColumn), {}};
+    }
+    return {};
+}
+
+Params Roster::bindValues(const RosterValues& values) const {
+    Params params;
+    for (const RosterColumn& c : def_.columns)
+        params.emplace_back(valueOf(values, c.name));
+    params.emplace_back(ChineseToPinyin(valueOf(values, def_.nameColumn), kPinyinMarkUnknown, 255));
+    return params;
+}
+
+RosterOutcome Roster::add(const RosterValues& values) {
+    RosterOutcome outcome = check(values, true);
+    if (!outcome.stored())
+        return outcome;
+    std::string sql = "INSERT INTO " + std::string(def_.table) + " (";
+    std::string marks;
+    for (const RosterColumn& c : def_.columns) {
+        sql += std::string(c.name) + ", ";
+        marks += "?, ";
+    }
+    sql += "thePY) VALUES (" + marks + "?)";
+    db_.execute(sql, bindValues(values));
+    const std::int64_t id = db_.lastInsertId();
+    lists_.reloadTable(def_.table);
+    outcome.row = row(id);
+    return outcome;
+}
+
+RosterOutcome Roster::modify(std::int64_t id, const RosterValues& values) {
+    RosterOutcome outcome = check(values, false);
+    if (!outcome.stored())
+        return outcome;
+    std::string sql = "UPDATE " + std::string(def_.table) + " SET ";
+    for (const RosterColumn& c : def_.columns)
+        sql += std::string(c.name) + " = ?, ";
+    sql += "thePY = ? WHERE ID = ?";
+    Params params = bindValues(values);
+    params.emplace_back(static_cast<long long>(id));
+    db_.execute(sql, params);
+    lists_.reloadTable(def_.table);
+    outcome.row = row(id);
+    return outcome;
+}
+
+void Roster::remove(std::int64_t id) {
+    db_.execute("DELETE FROM " + std::string(def_.table) + " WHERE ID = ?", {static_cast<long long>(id)});
+    lists_.reloadTable(def_.table);
+}
+
+Filter Roster::queryFilter(const RosterTicks& ticks) const {
+    Filter f;
+    for (std::size_t i = 0; i < def_.filters.size() && i < ticks.size(); ++i) {
+        if (!ticks[i])
+            continue;
+        const RosterFilter& row = def_.filters[i];
+        const std::string& text = *ticks[i];
+        switch (row.kind) {
+        case RosterFilterKind::Equals:
+            f.equals(row.column, text);
+            break;
+        case RosterFilterKind::Contains:
+            f.contains(row.column, text);
+            break;
+        case RosterFilterKind::NameOrInitials:
+            f.add(std::string(row.column) + " LIKE ? ESCAPE '\\' OR thePY LIKE ? ESCAPE '\\'",
+                  {likeContains(text), likeContains(text)});
+            break;
+        }
+    }
+    return f;
+}
+
+std::string Roster::querySql(const Filter& filter) const {
+    std::string sql = "SELECT ";
+    for (const RosterColumn& c : def_.columns)
+        sql += std::string(c.name) + " AS " + std::string(c.caption) + ", ";
+    sql += "ID FROM " + std::string(def_.table) + " WHERE (ID > 0)" + filter.sql() + " ORDER BY " +
+           std::string(def_.queryOrder);
+    return sql;
+}
+
+std::int64_t Roster::queryCount(const Filter& filter) const {
+    auto n = db_.scalar("SELECT count(*) FROM " + std::string(def_.table) + " WHERE (ID > 0)" + filter.sql(),
+                        filter.params());
+    return n ? n->toInt() : 0;
+}
+
+SheetLayout Roster::sheetLayout(const std::string& orgName) const {
+    SheetLayout layout;
+    layout.title = orgName + std::string(def_.sheetTitle);
+    layout.columns.push_back(runningNumberColumn(def_.numberCentred, 4));
+    for (const RosterColumn& c : def_.columns)
+        layout.columns.push_back(c.sheetKept ? textKeptColumn(std::string(c.caption), c.sheetWidth)
+                                             : textColumn(std::string(c.caption), c.sheetWidth));
+    layout.totalRow = false;
+    return layout;
+}
+
+void Roster::exportQuery(const Filter& filter, const std::string& orgName, const std::filesystem::path& file,
+                         const std::function<bool(std::int64_t)>& progress) const {
+    SheetWriter writer;
+    writer.open(file, sheetLayout(orgName));
+    Query q = db_.query(querySql(filter), filter.params());
+    const std::size_t n = def_.columns.size();
+    std::vector<CellValue> cells(n + 1);
+    while (q.next()) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const int col = static_cast<int>(i);
+            cells[i + 1] = q.isNull(col) ? CellValue(std::monostate{}) : CellValue(q.getText(col));
+        }
+        writer.addRow(cells);
+        if (progress && writer.rowCount() % 512 == 0 && !progress(writer.rowCount()))
+            throw SpreadsheetError("导出已取消");
+    }
+    writer.finish();
+}
+
+} // namespace korvane

@@ -1,0 +1,793 @@
+#include "ui/masterdata/personwindows.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include "core/data/appcontext.h"
+#include "core/data/doclist.h"
+#include "ui/app/prompter.h"
+#include "ui/data/exporting.h"
+#include "ui/data/lookupbox.h"
+#include "ui/data/resultmodel.h"
+
+namespace korvane {
+
+namespace {
+
+const QString kDeleteQuestion = QStringLiteral("确认要删除吗？该删除将不可恢复！");
+const QString kDeleteCaption = QStringLiteral("删除");
+constexpr int kFieldWidth = 160;
+constexpr int kMemoLines = 3;
+
+// The navigator's pictures: a triangle pointing left or right, with a bar
+// for the first and the last row.
+QIcon navigatorIcon(bool forward, bool bar) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x30, 0x50, 0x80));
+    QPainterPath tri;
+    if (forward) {
+        tri.moveTo(5, 3);
+        tri.lineTo(11, 8);
+        tri.lineTo(5, 13);
+    } else {
+        tri.moveTo(11, 3);
+        tri.lineTo(5, 8);
+        tri.lineTo(11, 13);
+    }
+    tri.closeSubpath();
+    p.drawPath(tri);
+    if (bar)
+        p.drawRect(forward ? QRectF(11.5, 3, 2, 10) : QRectF(2.5, 3, 2, 10));
+    p.end();
+    return QIcon(pm);
+}
+
+// A list column as wide as its text, unless the register sets a width.
+int listWidth(const RosterColumn& c) {
+    if (c.listWidth > 0)
+        return c.listWidth;
+    return std::clamp(c.length * 7 + 10, 80, 200);
+}
+
+QDate toQDate(const Date& d) {
+    return QDate(d.year, d.month, d.day);
+}
+
+void closeWindow(QWidget* w) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+}
+
+} // namespace
+
+// ---- the editor -------------------------------------------------------------
+
+RosterEditorWindow::RosterEditorWindow(AppContext& ctx, Prompter& prompter, const RosterDef& def,
+                                       QWidget* parent)
+    : QWidget(parent), ctx_(ctx), prompter_(prompter), def_(def), roster_(ctx.db, ctx.lookups, def) {
+    setObjectName(qs(std::string(def_.editorClass)));
+    setWindowTitle(qs(std::string(def_.editorCaption)));
+    buildUi();
+    FormCreate();
+}
+
+void RosterEditorWindow::FormCreate() {
+    for (const RosterColumn& c : def_.columns)
+        if (c.field == RosterField::Department) {
+            try {
+                ctx_.lookups.load(LookupList::Department);
+            } catch (const std::exception& e) {
+                showError(e);
+            }
+            break;
+        }
+    Ref();
+    setState(State::Browse);
+}
+
+void RosterEditorWindow::buildUi() {
+    // The grid: every column of the list; thePY is kept but hidden.
+    const int columnCount = static_cast<int>(def_.columns.size()) + 1;
+    grid_ = new QTableWidget(this);
+    grid_->setObjectName("DBGrid1");
+    grid_->setColumnCount(columnCount);
+    QStringList headers;
+    for (const RosterColumn& c : def_.columns)
+        headers << qs(std::string(c.caption));
+    headers << QStringLiteral("thePY");
+    grid_->setHorizontalHeaderLabels(headers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setAlternatingRowColors(true);
+    grid_->verticalHeader()->setDefaultSectionSize(24);
+    grid_->verticalHeader()->setVisible(false);
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    for (std::size_t i = 0; i < def_.columns.size(); ++i)
+        grid_->setColumnWidth(static_cast<int>(i), listWidth(def_.columns[i]));
+    grid_->setColumnHidden(columnCount - 1, true);
+
+    QWidget* details = buildDetails();
+
+    // The button bar: the navigator, then the commands.
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
+    const char* navNames[4] = {"firstButton", "priorButton", "nextButton", "lastButton"};
+    const QString navTips[4] = {QStringLiteral("第一条"), QStringLiteral("上一条"), QStringLiteral("下一条"),
+                                QStringLiteral("最后一条")};
+    const bool forward[4] = {false, false, true, true};
+    const bool withBar[4] = {true, false, false, true};
+    auto* navigator = new QHBoxLayout;
+    navigator->setSpacing(0);
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(navNames[i]);
+        b->setToolTip(navTips[i]);
+        b->setIcon(navigatorIcon(forward[i], withBar[i]));
+        b->setFixedSize(30, 28);
+        navigator->addWidget(b);
+        navigator_[i] = b;
+    }
+    bar->addLayout(navigator);
+    bar->addSpacing(16);
+
+    auto makeButton = [this, bar](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        b->setMinimumWidth(86);
+        bar->addWidget(b);
+        return b;
+    };
+    newButton_ = makeButton("ButNew", QStringLiteral("新增（&N）"));
+    modifyButton_ = makeButton("ButMed", QStringLiteral("修改（&E）"));
+    // Two save buttons in one place; the state shows the one that fits.
+    saveButton_ = makeButton("ButSave", QStringLiteral("保存（&S）"));
+    saveEditButton_ = makeButton("ButSaveEdit", QStringLiteral("保存（&S）"));
+    cancelButton_ = makeButton("ButCan", QStringLiteral("取消（&C）"));
+    deleteButton_ = makeButton("ButDel", QStringLiteral("删除（&D）"));
+    exitButton_ = makeButton("ButExi", QStringLiteral("退出（&X）"));
+    bar->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(details);
+    layout->addLayout(bar);
+
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
+        if (state_ == State::Browse)
+            showCurrent();
+        updateNavigator();
+    });
+    connect(navigator_[0], &QToolButton::clicked, this, [this] { moveTo(0); });
+    connect(navigator_[1], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() - 1); });
+    connect(navigator_[2], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() + 1); });
+    connect(navigator_[3], &QToolButton::clicked, this, [this] { moveTo(grid_->rowCount() - 1); });
+    connect(newButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButNewClick);
+    connect(modifyButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButMedClick);
+    connect(saveButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButSaveClick);
+    connect(saveEditButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButSaveEditClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButCanClick);
+    connect(deleteButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButDelClick);
+    connect(exitButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButExiClick);
+}
+
+QWidget* RosterEditorWindow::buildDetails() {
+    details_ = new QGroupBox(qs(std::string(def_.detailsCaption)), this);
+    details_->setObjectName("GroupBox1");
+    auto* g = new QGridLayout(details_);
+    g->setContentsMargins(16, 12, 16, 12);
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(10);
+
+    // Fields of one line stand side by side; the last field of a shorter
+    // line reaches to the end of the longest one.
+    int widest = 0;
+    std::vector<int> perLine;
+    for (const RosterColumn& c : def_.columns) {
+        if (c.line >= static_cast<int>(perLine.size()))
+            perLine.resize(static_cast<std::size_t>(c.line) + 1, 0);
+        widest = std::max(widest, ++perLine[static_cast<std::size_t>(c.line)]);
+    }
+    std::vector<int> placed(perLine.size(), 0);
+    const int lineHeight = QLineEdit().sizeHint().height();
+
+    for (std::size_t k = 0; k < def_.columns.size(); ++k) {
+        const RosterColumn& c = def_.columns[k];
+        Field f;
+        f.column = &c;
+        f.gridColumn = static_cast<int>(k);
+        const int gridColumn = f.gridColumn;
+        QWidget* widget = nullptr;
+        switch (c.field) {
+        case RosterField::Text: {
+            f.line = new QLineEdit(details_);
+            f.line->setMaxLength(c.length);
+            connect(f.line, &QLineEdit::textEdited, this,
+                    [this, gridColumn](const QString& text) { mirror(gridColumn, text); });
+            widget = f.line;
+            break;
+        }
+        case RosterField::Department: {
+            f.box = new LookupBox(ctx_.lookups, LookupList::Department, details_);
+            connect(f.box, &LookupBox::chosen, this,
+                    [this, gridColumn](const QString& text) { mirror(gridColumn, text); });
+            widget = f.box;
+            break;
+        }
+        case RosterField::Date: {
+            // The stored text while browsing, a picker while editing, in
+            // the same place.
+            f.stack = new QStackedWidget(details_);
+            f.line = new QLineEdit(f.stack);
+            f.line->setReadOnly(true);
+            f.picker = new QDateEdit(f.stack);
+            f.picker->setDisplayFormat("yyyy-MM-dd");
+            f.picker->setCalendarPopup(true);
+            f.stack->addWidget(f.line);
+            f.stack->addWidget(f.picker);
+            f.stack->setFixedHeight(std::max(f.line->sizeHint().height(), f.picker->sizeHint().height()));
+            connect(f.picker, &QDateEdit::dateChanged, this,
+                    [this, gridColumn](const QDate& d) { mirror(gridColumn, d.toString("yyyy-MM-dd")); });
+            widget = f.stack;
+            break;
+        }
+        case RosterField::Memo: {
+            f.memo = new QPlainTextEdit(details_);
+            f.memo->setTabChangesFocus(true);
+            const int lineHeight = f.memo->fontMetrics().lineSpacing();
+            f.memo->setFixedHeight(lineHeight * kMemoLines + 2 * f.memo->frameWidth() + 8);
+            QPlainTextEdit* memo = f.memo;
+            const int length = c.length;
+            connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, length, gridColumn] {
+                // The field takes at most what its column holds.
+                QString text = memo->toPlainText();
+                if (length > 0 && text.size() > length) {
+                    text.truncate(length);
+                    QSignalBlocker block(memo);
+                    memo->setPlainText(text);
+                    memo->moveCursor(QTextCursor::End);
+                }
+                mirror(gridColumn, text);
+            });
+            widget = f.memo;
+            break;
+        }
+        }
+        widget->setObjectName(qs(std::string(c.name)) + "Edit");
+        widget->setMinimumWidth(kFieldWidth);
+
+        // Labels as high as a one-line field and everything at the top of
+        // its line, so that a line with a memo stays level.
+        auto* label = new QLabel(qs(std::string(c.caption)) + QStringLiteral("："), details_);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setFixedHeight(lineHeight);
+        label->setBuddy(f.memo     ? static_cast<QWidget*>(f.memo)
+                        : f.picker ? static_cast<QWidget*>(f.picker)
+                                   : widget);
+
+        const std::size_t line = static_cast<std::size_t>(c.line);
+        const int place = placed[line]++;
+        const bool last = place == perLine[line] - 1;
+        const int span = last ? 2 * (widest - place) - 1 : 1;
+        g->addWidget(label, c.line, 2 * place, Qt::AlignTop | Qt::AlignRight);
+        g->addWidget(widget, c.line, 2 * place + 1, 1, span, Qt::AlignTop);
+        fields_.push_back(f);
+    }
+    for (int i = 0; i < widest; ++i)
+        g->setColumnStretch(2 * i + 1, 1);
+    g->setColumnStretch(2 * widest, 2);
+    return details_;
+}
+
+const RosterEditorWindow::Field* RosterEditorWindow::fieldOf(std::string_view column) const {
+    for (const Field& f : fields_)
+        if (f.column->name == column)
+            return &f;
+    return nullptr;
+}
+
+QLineEdit* RosterEditorWindow::lineEdit(std::string_view column) const {
+    const Field* f = fieldOf(column);
+    return f ? f->line : nullptr;
+}
+
+LookupBox* RosterEditorWindow::lookupBox(std::string_view column) const {
+    const Field* f = fieldOf(column);
+    return f ? f->box : nullptr;
+}
+
+QDateEdit* RosterEditorWindow::datePicker(std::string_view column) const {
+    const Field* f = fieldOf(column);
+    return f ? f->picker : nullptr;
+}
+
+QPlainTextEdit* RosterEditorWindow::memoEdit(std::string_view column) const {
+    const Field* f = fieldOf(column);
+    return f ? f->memo : nullptr;
+}
+
+QWidget* RosterEditorWindow::editor(std::string_view column) const {
+    const Field* f = fieldOf(column);
+    if (!f)
+        return nullptr;
+    if (f->box)
+        return f->box;
+    if (f->memo)
+        return f->memo;
+    if (f->picker && state_ != State::Browse)
+        return f->picker;
+    return f->line;
+}
+
+void RosterEditorWindow::fillRow(int row, const RosterRow& values) {
+    for (std::size_t i = 0; i < def_.columns.size(); ++i)
+        grid_->setItem(row, static_cast<int>(i),
+                       new QTableWidgetItem(i < values.values.size() ? qs(values.values[i]) : QString()));
+    grid_->setItem(row, static_cast<int>(def_.columns.size()), new QTableWidgetItem(qs(values.pinyin)));
+}
+
+void RosterEditorWindow::Ref() {
+    reload(0);
+}
+
+void RosterEditorWindow::reload(std::int64_t selectId) {
+    try {
+        rows_ = roster_.list();
+    } catch (const std::exception& e) {
+        showError(e);
+        rows_.clear();
+    }
+    int current = rows_.empty() ? -1 : 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (selectId != 0 && rows_[i].id == selectId)
+            current = static_cast<int>(i);
+    {
+        QSignalBlocker block(grid_);
+        grid_->clearContents();
+        grid_->setRowCount(static_cast<int>(rows_.size()));
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            fillRow(static_cast<int>(i), rows_[i]);
+        grid_->setCurrentCell(current, current < 0 ? -1 : 0);
+    }
+    if (current >= 0)
+        grid_->scrollToItem(grid_->item(current, 0));
+    showCurrent();
+    updateNavigator();
+}
+
+const RosterRow* RosterEditorWindow::currentRow() const {
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return nullptr;
+    return &rows_[static_cast<std::size_t>(row)];
+}
+
+std::int64_t RosterEditorWindow::currentId() const {
+    const RosterRow* row = currentRow();
+    return state_ == State::New || !row ? 0 : row->id;
+}
+
+void RosterEditorWindow::showCurrent() {
+    const RosterRow* row = state_ == State::New ? nullptr : currentRow();
+    loading_ = true;
+    for (const Field& f : fields_) {
+        const QString text = row ? qs(row->values[static_cast<std::size_t>(f.gridColumn)]) : QString();
+        if (f.box) {
+            f.box->setValue(text);
+            // A department renamed since shows as stored; it is no choice.
+            if (f.box->value() != text)
+                f.box->setEditText(text);
+        } else if (f.memo) {
+            f.memo->setPlainText(text);
+        } else if (f.line) {
+            f.line->setText(text);
+        }
+    }
+    loading_ = false;
+}
+
+void RosterEditorWindow::clearFields() {
+    loading_ = true;
+    const QDate login = toQDate(ctx_.session.loginDate);
+    for (const Field& f : fields_) {
+        if (f.box)
+            f.box->setValue(QString());
+        if (f.memo)
+            f.memo->clear();
+        if (f.line)
+            f.line->clear();
+        if (f.picker)
+            f.picker->setDate(login);
+    }
+    loading_ = false;
+}
+
+void RosterEditorWindow::mirror(int gridColumn, const QString& text) {
+    // What is typed shows in the grid's row at once.
+    const int row = grid_->currentRow();
+    if (loading_ || state_ == State::Browse || row < 0)
+        return;
+    if (QTableWidgetItem* item = grid_->item(row, gridColumn))
+        item->setText(text);
+}
+
+void RosterEditorWindow::setState(State state) {
+    state_ = state;
+    const bool browse = state == State::Browse;
+    details_->setEnabled(!browse);
+    newButton_->setEnabled(browse);
+    modifyButton_->setEnabled(browse);
+    deleteButton_->setEnabled(browse);
+    saveButton_->setVisible(state != State::Modify);
+    saveEditButton_->setVisible(state == State::Modify);
+    saveButton_->setEnabled(state == State::New);
+    saveEditButton_->setEnabled(state == State::Modify);
+    cancelButton_->setEnabled(!browse);
+    exitButton_->setEnabled(true);
+    grid_->setEnabled(browse);
+    for (const Field& f : fields_)
+        if (f.stack)
+            f.stack->setCurrentWidget(browse ? static_cast<QWidget*>(f.line) : f.picker);
+    updateNavigator();
+}
+
+void RosterEditorWindow::updateNavigator() {
+    const bool browse = state_ == State::Browse;
+    const int row = grid_->currentRow();
+    const int last = grid_->rowCount() - 1;
+    navigator_[0]->setEnabled(browse && row > 0);
+    navigator_[1]->setEnabled(browse && row > 0);
+    navigator_[2]->setEnabled(browse && row >= 0 && row < last);
+    navigator_[3]->setEnabled(browse && row >= 0 && row < last);
+}
+
+void RosterEditorWindow::moveTo(int row) {
+    if (state_ != State::Browse || row < 0 || row >= grid_->rowCount())
+        return;
+    grid_->setCurrentCell(row, std::max(grid_->currentColumn(), 0));
+}
+
+RosterValues RosterEditorWindow::typedValues() const {
+    RosterValues values;
+    for (const Field& f : fields_) {
+        QString text;
+        if (f.box)
+            text = f.box->value();
+        else if (f.picker)
+            text = f.picker->date().toString("yyyy-MM-dd");
+        else if (f.memo)
+            text = f.memo->toPlainText();
+        else
+            text = f.line->text();
+        values[std::string(f.column->name)] = ss(text);
+    }
+    return values;
+}
+
+void RosterEditorWindow::refuse(const RosterOutcome& outcome) {
+    prompter_.message(this, qs(outcome.message));
+    if (QWidget* w = editor(outcome.focusColumn))
+        w->setFocus();
+}
+
+void RosterEditorWindow::showError(const std::exception& e) {
+    prompter_.error(this, qs(e.what()));
+}
+
+void RosterEditorWindow::ButNewClick() {
+    if (state_ != State::Browse)
+        return;
+    rowBeforeNew_ = grid_->currentRow();
+    state_ = State::New;
+    const int row = grid_->rowCount();
+    {
+        QSignalBlocker block(grid_);
+        grid_->insertRow(row);
+        fillRow(row, RosterRow{0, std::vector<std::string>(def_.columns.size()), {}});
+        grid_->setCurrentCell(row, 0);
+    }
+    clearFields();
+    setState(State::New);
+    // The new row shows the date the picker proposes.
+    for (const Field& f : fields_)
+        if (f.picker)
+            mirror(f.gridColumn, f.picker->date().toString("yyyy-MM-dd"));
+    editor(def_.columns.front().name)->setFocus();
+}
+
+void RosterEditorWindow::ButMedClick() {
+    if (state_ != State::Browse || !ctx_.session.rightModify)
+        return;
+    const RosterRow* row = currentRow();
+    const int nameIndex = def_.columnIndex(def_.nameColumn);
+    if (!row || row->values[static_cast<std::size_t>(nameIndex)].empty())
+        return;
+    setState(State::Modify);
+    QStringList errors;
+    loading_ = true;
+    for (const Field& f : fields_) {
+        const std::string& stored = row->values[static_cast<std::size_t>(f.gridColumn)];
+        if (f.box) {
+            // Only a department of the list can be saved.
+            f.box->setValue(qs(stored));
+        } else if (f.picker) {
+            const std::optional<Date> d = readStoredDate(stored);
+            f.picker->setDate(toQDate(d ? *d : ctx_.session.loginDate));
+            if (!d)
+                errors << qs(storedDateError(*f.column, stored));
+        }
+    }
+    loading_ = false;
+    editor(def_.columns.front().name)->setFocus();
+    // A stored date that is no date: the picker offers the login date, and
+    // the user chooses the right one or cancels.
+    for (const QString& e : errors)
+        prompter_.error(this, e);
+}
+
+void RosterEditorWindow::ButSaveClick() {
+    if (state_ != State::New)
+        return;
+    RosterOutcome outcome;
+    try {
+        outcome = roster_.add(typedValues());
+    } catch (const std::exception& e) {
+        showError(e);
+        return;
+    }
+    if (!outcome.stored()) {
+        refuse(outcome);
+        return;
+    }
+    state_ = State::Browse;
+    reload(outcome.row.id);
+    setState(State::Browse);
+}
+
+void RosterEditorWindow::ButSaveEditClick() {
+    if (state_ != State::Modify)
+        return;
+    const int row = grid_->currentRow();
+    const RosterRow* current = currentRow();
+    if (!current)
+        return;
+    RosterOutcome outcome;
+    try {
+        outcome = roster_.modify(current->id, typedValues());
+    } catch (const std::exception& e) {
+        showError(e);
+        return;
+    }
+    if (!outcome.stored()) {
+        refuse(outcome);
+        return;
+    }
+    // The posted row stays in place; the list is not read again.
+    rows_[static_cast<std::size_t>(row)] = outcome.row;
+    fillRow(row, outcome.row);
+    setState(State::Browse);
+    showCurrent();
+}
+
+void RosterEditorWindow::ButCanClick() {
+    if (state_ == State::New) {
+        state_ = State::Browse;
+        {
+            QSignalBlocker block(grid_);
+            grid_->removeRow(grid_->rowCount() - 1);
+            if (rowBeforeNew_ >= 0 && rowBeforeNew_ < grid_->rowCount())
+                grid_->setCurrentCell(rowBeforeNew_, 0);
+        }
+    } else if (state_ == State::Modify) {
+        state_ = State::Browse;
+        if (const RosterRow* row = currentRow())
+            fillRow(grid_->currentRow(), *row);
+    } else {
+        return;
+    }
+    setState(State::Browse);
+    showCurrent();
+    grid_->setFocus();
+}
+
+void RosterEditorWindow::ButDelClick() {
+    if (state_ != State::Browse || !ctx_.session.rightDelete)
+        return;
+    const RosterRow* row = currentRow();
+    const int nameIndex = def_.columnIndex(def_.nameColumn);
+    if (!row || row->values[static_cast<std::size_t>(nameIndex)].empty())
+        return;
+    if (!prompter_.question(this, kDeleteQuestion, kDeleteCaption))
+        return;
+    const int at = grid_->currentRow();
+    try {
+        roster_.remove(row->id);
+    } catch (const std::exception& e) {
+        showError(e);
+        return;
+    }
+    reload(0);
+    // The row that took the deleted one's place becomes current.
+    if (grid_->rowCount() > 0)
+        grid_->setCurrentCell(std::min(at, grid_->rowCount() - 1), 0);
+}
+
+void RosterEditorWindow::ButExiClick() {
+    closeWindow(this);
+}
+
+// ---- the query --------------------------------------------------------------
+
+RosterQueryWindow::RosterQueryWindow(AppContext& ctx, Prompter& prompter, const RosterDef& def,
+                                     QWidget* parent)
+    : QWidget(parent), ctx_(ctx), prompter_(prompter), def_(def), roster_(ctx.db, ctx.lookups, def) {
+    setObjectName(qs(std::string(def_.queryClass)));
+    setWindowTitle(qs(std::string(def_.queryCaption)));
+
+    auto* group = new QGroupBox(QStringLiteral("查询条件"), this);
+    group->setObjectName("GroupBox1");
+    auto* filters = new QGridLayout(group);
+    filters->setContentsMargins(16, 12, 16, 12);
+    filters->setHorizontalSpacing(8);
+    filters->setVerticalSpacing(10);
+    const int perLine = static_cast<int>(def_.filters.size() + 1) / 2;
+    for (std::size_t i = 0; i < def_.filters.size(); ++i) {
+        const RosterFilter& f = def_.filters[i];
+        auto* tick = new QCheckBox(qs(std::string(f.caption)), group);
+        QWidget* control = nullptr;
+        if (f.kind == RosterFilterKind::Equals) {
+            try {
+                ctx_.lookups.load(LookupList::Department);
+            } catch (const std::exception& e) {
+                prompter_.error(this, qs(e.what()));
+            }
+            auto* box = new LookupBox(ctx_.lookups, LookupList::Department, group);
+            connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
+            control = box;
+        } else {
+            auto* edit = new QLineEdit(group);
+            if (const RosterColumn* c = def_.column(f.column))
+                edit->setMaxLength(c->length);
+            connect(edit, &QLineEdit::textEdited, tick, [tick] { tick->setChecked(true); });
+            control = edit;
+        }
+        control->setMinimumWidth(140);
+        const int line = static_cast<int>(i) / perLine;
+        const int place = static_cast<int>(i) % perLine;
+        filters->addWidget(tick, line, 2 * place);
+        filters->addWidget(control, line, 2 * place + 1);
+        filters->setColumnStretch(2 * place + 1, 1);
+        boxes_.push_back(tick);
+        controls_.push_back(control);
+    }
+
+    queryButton_ = new QPushButton(QStringLiteral("查询"), this);
+    queryButton_->setObjectName("BitBtn1");
+    exportButton_ = new QPushButton(QStringLiteral("Excel"), this);
+    exportButton_->setObjectName("BitBtn3");
+    exportButton_->setEnabled(false);
+    exitButton_ = new QPushButton(QStringLiteral("退出"), this);
+    exitButton_->setObjectName("BitBtn2");
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {queryButton_, exportButton_, exitButton_}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(86);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addWidget(group, 1);
+    top->addLayout(buttons);
+
+    grid_ = new QTableView(this);
+    grid_->setObjectName("DBGrid1");
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setAlternatingRowColors(true);
+    grid_->verticalHeader()->setDefaultSectionSize(22);
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    count_ = new QLabel(qs(std::string(def_.countCaption)), this);
+    count_->setObjectName("countLabel");
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(count_);
+
+    connect(queryButton_, &QPushButton::clicked, this, &RosterQueryWindow::runQuery);
+    connect(exportButton_, &QPushButton::clicked, this, &RosterQueryWindow::exportList);
+    connect(exitButton_, &QPushButton::clicked, this, [this] { closeWindow(this); });
+}
+
+RosterTicks RosterQueryWindow::ticks() const {
+    RosterTicks out;
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        if (!boxes_[i]->isChecked()) {
+            out.emplace_back(std::nullopt);
+        } else if (auto* box = qobject_cast<LookupBox*>(controls_[i])) {
+            out.emplace_back(ss(box->value()));
+        } else {
+            out.emplace_back(ss(static_cast<QLineEdit*>(controls_[i])->text()));
+        }
+    }
+    return out;
+}
+
+void RosterQueryWindow::runQuery() {
+    const Filter f = roster_.queryFilter(ticks());
+    ResultModel* model = nullptr;
+    std::int64_t listed = 0;
+    try {
+        auto cursor = std::make_unique<ListCursor>(ctx_.db, roster_.querySql(f), f.params());
+        listed = roster_.queryCount(f);
+        model = new ResultModel(std::move(cursor), {}, this);
+    } catch (const std::exception& e) {
+        prompter_.error(this, qs(e.what()));
+        return;
+    }
+    QAbstractItemModel* old = grid_->model();
+    grid_->setModel(model);
+    delete old;
+    model_ = model;
+    filter_ = f;
+    listed_ = listed;
+    queried_ = true;
+    for (std::size_t i = 0; i < def_.columns.size(); ++i)
+        grid_->setColumnWidth(static_cast<int>(i), listWidth(def_.columns[i]));
+    grid_->setColumnHidden(static_cast<int>(def_.columns.size()), true); // ID
+    if (model->rowCount() > 0)
+        grid_->selectRow(0);
+    count_->setText(qs(std::string(def_.countCaption)) + QString::number(listed_));
+    exportButton_->setEnabled(true);
+}
+
+void RosterQueryWindow::exportList() {
+    if (!queried_ || !ctx_.session.rightExport)
+        return;
+    const std::string org = ctx_.session.organisation.name;
+    runExport(
+        ctx_, prompter_, this, std::string(def_.sheetTitle), listed_,
+        [this, org](const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
+            roster_.exportQuery(filter_, org, file, progress);
+        });
+}
+
+// ---- the person windows -----------------------------------------------------
+
+TfrmPerson::TfrmPerson(AppContext& ctx, Prompter& prompter, QWidget* parent)
+    : RosterEditorWindow(ctx, prompter, personRoster(), parent) {}
+
+TfrmP_Q::TfrmP_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
+    : RosterQueryWindow(ctx, prompter, personRoster(), parent) {}
+
+} // namespace korvane
