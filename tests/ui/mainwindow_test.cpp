@@ -179,3 +179,21 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
     first.reset();
     EXPECT_TRUE(InstanceLock(dir.path() / "Data").held());
 }
+
+TEST_F(MainWindowTest, ScreenSizeDecidesBetweenCentredAndMaximised) {
+    struct Case {
+        QSize screen;
+        bool maximised;
+    } cases[] = {{{1366, 768}, true}, {{1367, 768}, false}, {{1920, 1080}, false}, {{1920, 629}, true}};
+    for (const auto& c : cases) {
+        TfrmMain w(*ctx, prompter);
+        w.showForScreen(c.screen);
+        EXPECT_EQ(w.isMaximized(), c.maximised) << c.screen.width() << "x" << c.screen.height();
+        if (!c.maximised) {
+            EXPECT_EQ(w.size(), QSize(1280, 720));
+            EXPECT_EQ(w.pos(), QPoint((c.screen.width() - 1280) / 2, (c.screen.height() - 720) / 2));
+        }
+        prompter.answers = {true};
+        w.close();
+    }
+}
