@@ -115,7 +115,7 @@ std::vector<TableDef> buildTables() {
     t.push_back({"SCar",
                  {id(), text("theNum", 10), text("thePP", 20), text("theXH", 20), text("theYS", 10), date("GDate"),
                   date("BDate"), money("M_JG"), text("theType", 10), money("M_ZJ"), money("M_CB"),
-                  text("Remark", 50), date("XDate"), text("YNum", 20), money("YYE"), date("YDate"),
+                  text("Remark", 100), date("XDate"), text("YNum", 20), money("YYE"), date("YDate"),
                   date("YYDate"), text("FName", 20), text("DName", 20), text("FDJH", 10), text("CJH", 20)}});
     t.push_back({"SDri",
                  {id(), text("DName", 20), text("theJob", 20), text("thePhone", 50), text("theIDCard", 18),

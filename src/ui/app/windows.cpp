@@ -10,6 +10,7 @@
 #include "ui/vehicleuse/ddinwindow.h"
 #include "ui/vehicleuse/ddwindows.h"
 #include "ui/masterdata/lookupeditors.h"
+#include "ui/masterdata/carwindows.h"
 #include "ui/masterdata/driverwindows.h"
 #include "ui/masterdata/personwindows.h"
 
@@ -48,6 +49,8 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmSGuests", make<TfrmSGuests>()},
         {"TfrmSFleet", make<TfrmSFleet>()},
         {"TfrmDepartment", make<TfrmDepartment>()},
+        {"TfrmCar_M", make<TfrmCar_M>()},
+        {"TfrmCar_Q", make<TfrmCar_Q>()},
         {"TfrmPerson", make<TfrmPerson>()},
         {"TfrmP_Q", make<TfrmP_Q>()},
         {"TfrmDri", make<TfrmDri>()},

@@ -1,0 +1,700 @@
+#include "ui/masterdata/carwindows.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <exception>
+
+#include "core/data/appcontext.h"
+#include "core/text/dates.h"
+#include "core/text/money.h"
+#include "ui/app/prompter.h"
+#include "ui/data/exporting.h"
+#include "ui/data/lookupbox.h"
+#include "ui/data/resultmodel.h"
+#include "ui/masterdata/picturewindows.h"
+
+namespace korvane {
+
+namespace {
+
+const QString kDeleteQuestion = QStringLiteral("确认要删除吗？该删除将不可恢复！");
+const QString kDeleteCaption = QStringLiteral("删除");
+constexpr int kFieldWidth = 160;
+constexpr int kFieldsPerLine = 3;
+
+QDate toQDate(const Date& d) {
+    return QDate(d.year, d.month, d.day);
+}
+
+QDateEdit* datePickerIn(QWidget* parent) {
+    auto* e = new QDateEdit(parent);
+    e->setDisplayFormat("yyyy-MM-dd");
+    e->setCalendarPopup(true);
+    return e;
+}
+
+// What a field shows of a stored value: amounts with two decimals unless
+// that would hide a stored decimal (a field must give back what it got).
+QString fieldText(const CarColumn& c, const std::string& stored) {
+    if (c.kind != CarValueKind::Money)
+        return qs(stored);
+    const std::string shown = carGridText(c, stored);
+    try {
+        if (Money::parseOrZero(shown) == Money::parseOrZero(stored))
+            return qs(shown);
+    } catch (const MoneyParseError&) {
+    }
+    return qs(stored);
+}
+
+void closeWindow(QWidget* w) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+}
+
+} // namespace
+
+// ---- TfrmCar_M -------------------------------------------------------------
+
+TfrmCar_M::TfrmCar_M(AppContext& ctx, Prompter& prompter, QWidget* parent)
+    : QWidget(parent), ctx_(ctx), prompter_(prompter), register_(ctx.db, ctx.lookups) {
+    setObjectName("TfrmCar_M");
+    setWindowTitle(QStringLiteral("车辆管理"));
+    buildUi();
+    FormCreate();
+}
+
+void TfrmCar_M::FormCreate() {
+    try {
+        for (LookupList list :
+             {LookupList::CarType, LookupList::FuelCard, LookupList::Fleet, LookupList::Driver})
+            ctx_.lookups.load(list);
+    } catch (const std::exception& e) {
+        prompter_.error(this, qs(e.what()));
+    }
+    Ref();
+    setState(State::Browse);
+}
+
+void TfrmCar_M::buildUi() {
+    const auto& cols = carColumns();
+    grid_ = new QTableWidget(this);
+    grid_->setObjectName("DBGrid1");
+    grid_->setColumnCount(static_cast<int>(cols.size()) + 1);
+    QStringList headers;
+    for (const auto& c : cols)
+        headers << qs(std::string(c.caption));
+    headers << QStringLiteral("ID");
+    grid_->setHorizontalHeaderLabels(headers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setAlternatingRowColors(true);
+    grid_->verticalHeader()->setDefaultSectionSize(22);
+    grid_->verticalHeader()->setVisible(false);
+    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    grid_->horizontalHeader()->setHighlightSections(false);
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const int col = static_cast<int>(i);
+        if (cols[i].gridWidth > 0)
+            grid_->setColumnWidth(col, cols[i].gridWidth);
+        if (isMoneyKind(cols[i].kind))
+            grid_->horizontalHeaderItem(col)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    grid_->setColumnHidden(static_cast<int>(cols.size()), true);
+
+    QWidget* details = buildDetails();
+
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(6);
+    const char* navNames[4] = {"firstButton", "priorButton", "nextButton", "lastButton"};
+    const QString navTips[4] = {QStringLiteral("第一条"), QStringLiteral("上一条"), QStringLiteral("下一条"),
+                                QStringLiteral("最后一条")};
+    const QStyle::StandardPixmap navIcons[4] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
+                                                QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
+    auto* navigator = new QHBoxLayout;
+    navigator->setSpacing(0);
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(navNames[i]);
+        b->setToolTip(navTips[i]);
+        b->setIcon(style()->standardIcon(navIcons[i]));
+        b->setFixedSize(30, 28);
+        navigator->addWidget(b);
+        navigator_[i] = b;
+    }
+    bar->addLayout(navigator);
+    bar->addSpacing(16);
+    auto makeButton = [this, bar](const char* name, const QString& caption) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        b->setMinimumWidth(86);
+        bar->addWidget(b);
+        return b;
+    };
+    newButton_ = makeButton("ButNew", QStringLiteral("新增（&N）"));
+    modifyButton_ = makeButton("ButMed", QStringLiteral("修改（&E）"));
+    saveButton_ = makeButton("ButSave", QStringLiteral("保存（&S）"));
+    saveEditButton_ = makeButton("ButSaveEdit", QStringLiteral("保存（&S）"));
+    cancelButton_ = makeButton("ButCan", QStringLiteral("取消（&C）"));
+    deleteButton_ = makeButton("ButDel", QStringLiteral("删除（&D）"));
+    exitButton_ = makeButton("ButExi", QStringLiteral("退出（&X）"));
+    bar->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(details);
+    layout->addLayout(bar);
+
+    menu_ = new QMenu(this);
+    menu_->addAction(QStringLiteral("图片管理 &I"), this, &TfrmCar_M::I1Click)->setObjectName("I1");
+    menu_->addAction(QStringLiteral("查看图片 &V"), this, &TfrmCar_M::V1Click)->setObjectName("V1");
+    menu_->addAction(QStringLiteral("图片列表 &L"), this, &TfrmCar_M::L1Click)->setObjectName("L1");
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { menu_->popup(grid_->viewport()->mapToGlobal(pos)); });
+
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
+        if (state_ == State::Browse)
+            showCurrent();
+        updateNavigator();
+    });
+    connect(navigator_[0], &QToolButton::clicked, this, [this] { moveTo(0); });
+    connect(navigator_[1], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() - 1); });
+    connect(navigator_[2], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() + 1); });
+    connect(navigator_[3], &QToolButton::clicked, this, [this] { moveTo(grid_->rowCount() - 1); });
+    connect(newButton_, &QPushButton::clicked, this, &TfrmCar_M::ButNewClick);
+    connect(modifyButton_, &QPushButton::clicked, this, &TfrmCar_M::ButMedClick);
+    connect(saveButton_, &QPushButton::clicked, this, &TfrmCar_M::ButSaveClick);
+    connect(saveEditButton_, &QPushButton::clicked, this, &TfrmCar_M::ButSaveEditClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &TfrmCar_M::ButCanClick);
+    connect(deleteButton_, &QPushButton::clicked, this, &TfrmCar_M::ButDelClick);
+    connect(exitButton_, &QPushButton::clicked, this, &TfrmCar_M::ButExiClick);
+}
+
+QWidget* TfrmCar_M::buildDetails() {
+    details_ = new QGroupBox(QStringLiteral("车辆信息"), this);
+    details_->setObjectName("GroupBox1");
+    auto* g = new QGridLayout(details_);
+    g->setContentsMargins(16, 12, 16, 12);
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(8);
+    const auto& cols = carColumns();
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const CarColumn& c = cols[i];
+        const int line = static_cast<int>(i) / kFieldsPerLine;
+        const int place = static_cast<int>(i) % kFieldsPerLine;
+        const QString name = qs(std::string(c.name));
+
+        auto* edit = new QLineEdit(details_);
+        edit->setObjectName(name + "Edit");
+        edit->setMaxLength(c.editLength);
+        if (isMoneyKind(c.kind))
+            edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // The balance changes only through the fuel-card documents.
+        if (c.name == "YYE")
+            edit->setReadOnly(true);
+        fields_.push_back(edit);
+
+        QWidget* control = edit;
+        QStackedWidget* stack = nullptr;
+        if (c.kind == CarValueKind::Date || c.kind == CarValueKind::Pick) {
+            stack = new QStackedWidget(details_);
+            stack->addWidget(edit);
+            edit->setReadOnly(true);
+            QWidget* picker = nullptr;
+            if (c.kind == CarValueKind::Date) {
+                auto* date = datePickerIn(stack);
+                date->setObjectName(name + "Picker");
+                dates_[std::string(c.name)] = date;
+                picker = date;
+            } else {
+                auto* box = new LookupBox(ctx_.lookups, c.list, stack);
+                box->setObjectName(name + "Box");
+                lists_[std::string(c.name)] = box;
+                picker = box;
+            }
+            stack->addWidget(picker);
+            stack->setFixedHeight(std::max(edit->sizeHint().height(), picker->sizeHint().height()));
+            control = stack;
+        }
+        stacks_.push_back(stack);
+
+        auto* label = new QLabel(qs(std::string(c.caption)) + QStringLiteral("："), details_);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setBuddy(edit);
+        g->addWidget(label, line, place * 2);
+        if (c.name == "Remark") {
+            // The remark takes the rest of its line.
+            g->addWidget(control, line, place * 2 + 1, 1, (kFieldsPerLine - place) * 2 - 1);
+        } else {
+            control->setFixedWidth(kFieldWidth);
+            g->addWidget(control, line, place * 2 + 1);
+        }
+    }
+    g->setColumnStretch(kFieldsPerLine * 2, 1);
+    return details_;
+}
+
+QLineEdit* TfrmCar_M::field(std::string_view column) const {
+    const int i = carColumnIndex(column);
+    return i < 0 ? nullptr : fields_[static_cast<std::size_t>(i)];
+}
+
+QDateEdit* TfrmCar_M::datePicker(std::string_view column) const {
+    auto it = dates_.find(column);
+    return it == dates_.end() ? nullptr : it->second;
+}
+
+LookupBox* TfrmCar_M::pickList(std::string_view column) const {
+    auto it = lists_.find(column);
+    return it == lists_.end() ? nullptr : it->second;
+}
+
+void TfrmCar_M::fillRow(int row, const CarRow& car) {
+    const auto& cols = carColumns();
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const std::string value = i < car.values.size() ? car.values[i] : std::string();
+        auto* item = new QTableWidgetItem(qs(carGridText(cols[i], value)));
+        if (isMoneyKind(cols[i].kind))
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid_->setItem(row, static_cast<int>(i), item);
+    }
+    grid_->setItem(row, static_cast<int>(cols.size()),
+                   new QTableWidgetItem(car.id ? QString::number(car.id) : QString()));
+}
+
+void TfrmCar_M::Ref() {
+    try {
+        rows_ = register_.list();
+    } catch (const std::exception& e) {
+        prompter_.error(this, qs(e.what()));
+        rows_.clear();
+    }
+    {
+        QSignalBlocker block(grid_);
+        grid_->clearContents();
+        grid_->setRowCount(static_cast<int>(rows_.size()));
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            fillRow(static_cast<int>(i), rows_[i]);
+        grid_->setCurrentCell(rows_.empty() ? -1 : 0, rows_.empty() ? -1 : 0);
+    }
+    showCurrent();
+    updateNavigator();
+}
+
+void TfrmCar_M::myBool(bool display) {
+    browseDisplay_ = display;
+    for (QStackedWidget* stack : stacks_)
+        if (stack)
+            stack->setCurrentIndex(display ? 0 : 1);
+}
+
+std::int64_t TfrmCar_M::currentId() const {
+    const int row = grid_->currentRow();
+    if (state_ == State::New || row < 0 || row >= static_cast<int>(rows_.size()))
+        return 0;
+    return rows_[static_cast<std::size_t>(row)].id;
+}
+
+QString TfrmCar_M::currentPlate() const {
+    const int row = grid_->currentRow();
+    if (state_ == State::New || row < 0 || row >= static_cast<int>(rows_.size()))
+        return {};
+    return qs(rows_[static_cast<std::size_t>(row)].values[0]);
+}
+
+void TfrmCar_M::showCurrent() {
+    const int row = grid_->currentRow();
+    const bool stored = row >= 0 && row < static_cast<int>(rows_.size());
+    const auto& cols = carColumns();
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const QString text =
+            stored ? fieldText(cols[i], rows_[static_cast<std::size_t>(row)].values[i]) : QString();
+        // A stored text longer than the field takes is shown whole, never cut.
+        fields_[i]->setMaxLength(std::max(cols[i].editLength, static_cast<int>(text.size())));
+        fields_[i]->setText(text);
+        fields_[i]->setCursorPosition(0);
+    }
+}
+
+void TfrmCar_M::setState(State state) {
+    state_ = state;
+    const bool browse = state == State::Browse;
+    details_->setEnabled(!browse);
+    newButton_->setEnabled(browse);
+    modifyButton_->setEnabled(browse);
+    deleteButton_->setEnabled(browse);
+    saveButton_->setVisible(state != State::Modify);
+    saveEditButton_->setVisible(state == State::Modify);
+    saveButton_->setEnabled(state == State::New);
+    saveEditButton_->setEnabled(state == State::Modify);
+    cancelButton_->setEnabled(!browse);
+    exitButton_->setEnabled(true);
+    grid_->setEnabled(browse);
+    myBool(browse);
+    updateNavigator();
+}
+
+void TfrmCar_M::updateNavigator() {
+    const bool browse = state_ == State::Browse;
+    const int row = grid_->currentRow();
+    const int last = grid_->rowCount() - 1;
+    navigator_[0]->setEnabled(browse && row > 0);
+    navigator_[1]->setEnabled(browse && row > 0);
+    navigator_[2]->setEnabled(browse && row >= 0 && row < last);
+    navigator_[3]->setEnabled(browse && row >= 0 && row < last);
+}
+
+void TfrmCar_M::moveTo(int row) {
+    if (state_ != State::Browse || row < 0 || row >= grid_->rowCount())
+        return;
+    grid_->setCurrentCell(row, std::max(grid_->currentColumn(), 0));
+}
+
+void TfrmCar_M::selectCar(std::int64_t id) {
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].id == id) {
+            moveTo(static_cast<int>(i));
+            return;
+        }
+}
+
+CarValues TfrmCar_M::typedValues() const {
+    CarValues values;
+    const auto& cols = carColumns();
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const std::string name(cols[i].name);
+        if (QDateEdit* date = datePicker(name))
+            values[name] = ss(date->date().toString("yyyy-MM-dd"));
+        else if (LookupBox* box = pickList(name))
+            values[name] = ss(box->value());
+        else
+            values[name] = ss(fields_[i]->text());
+    }
+    return values;
+}
+
+void TfrmCar_M::refuse(const CarOutcome& outcome) {
+    prompter_.message(this, qs(outcome.message));
+    const std::string& col = outcome.focusColumn;
+    if (QDateEdit* date = datePicker(col))
+        date->setFocus();
+    else if (LookupBox* box = pickList(col))
+        box->setFocus();
+    else if (QLineEdit* edit = field(col))
+        edit->setFocus();
+}
+
+void TfrmCar_M::saved(std::int64_t id) {
+    state_ = State::Browse;
+    Ref();
+    setState(State::Browse);
+    selectCar(id);
+}
+
+void TfrmCar_M::ButNewClick() {
+    if (state_ != State::Browse)
+        return;
+    rowBeforeNew_ = grid_->currentRow();
+    state_ = State::New;
+    const int row = grid_->rowCount();
+    grid_->insertRow(row);
+    fillRow(row, CarRow{});
+    grid_->setCurrentCell(row, 0);
+    setState(State::New);
+    for (QLineEdit* edit : fields_)
+        edit->clear();
+    // The pick lists keep what they last showed.
+    const QDate login = toQDate(ctx_.session.loginDate);
+    for (auto& [name, date] : dates_)
+        date->setDate(login);
+    field("theNum")->setFocus();
+}
+
+void TfrmCar_M::ButMedClick() {
+    if (state_ != State::Browse || !ctx_.session.rightModify)
+        return;
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return;
+    const CarRow& car = rows_[static_cast<std::size_t>(row)];
+    if (car.values[0].empty())
+        return;
+    // Every stored date must be a date before the pickers can show it.
+    std::map<std::string, QDate> dates;
+    for (auto& [name, picker] : dates_) {
+        const std::string& text = car.value(name);
+        auto d = parseDate(text);
+        if (!d) {
+            prompter_.error(this, QStringLiteral("'%1' 不是有效的日期（%2）")
+                                      .arg(qs(text), qs(std::string(carColumn(name).caption))));
+            return;
+        }
+        dates[name] = toQDate(*d);
+    }
+    for (auto& [name, picker] : dates_)
+        picker->setDate(dates[name]);
+    for (auto& [name, box] : lists_)
+        box->setValue(qs(car.value(name)));
+    setState(State::Modify);
+    field("theNum")->setFocus();
+}
+
+void TfrmCar_M::ButSaveClick() {
+    if (state_ != State::New)
+        return;
+    CarOutcome outcome;
+    try {
+        outcome = register_.add(typedValues());
+    } catch (const std::exception& e) {
+        prompter_.error(this, qs(e.what()));
+        return;
+    }
+    if (!outcome.stored()) {
+        refuse(outcome);
+        return;
+    }
+    saved(outcome.id);
+}
+
+void TfrmCar_M::ButSaveEditClick() {
+    if (state_ != State::Modify)
+        return;
+    const int row = grid_->currentRow();
+    if (row < 0 || row >= static_cast<int>(rows_.size()))
+        return;
+    CarOutcome outcome;
+    try {
+        // The stored plate of this very row is the old plate of a rename.
+        outcome = register_.modify(rows_[static_cast<std::size_t>(row)].id, typedValues());
+    } catch (const std::exception& e) {
+        prompter_.error(this, qs(e.what()));
+        return;
+    }
+    if (!outcome.stored()) {
+        refuse(outcome);
+        return;
+    }
+    saved(outcome.id);
+}
+
+void TfrmCar_M::ButCanClick() {
+    if (state_ == State::New) {
+        state_ = State::Browse;
+        grid_->removeRow(grid_->rowCount() - 1);
+        if (rowBeforeNew_ >= 0 && rowBeforeNew_ < grid_->rowCount())
+            grid_->setCurrentCell(rowBeforeNew_, 0);
+    } else if (state_ == State::Modify) {
+        state_ = State::Browse;
+    } else {
+        return;
+    }
+    setState(State::Browse);
+    showCurrent();
+    grid_->setFocus();
+}
+
+void TfrmCar_M::ButDelClick() {
+    if (state_ != State::Browse || !ctx_.session.rightDelete)
+        return;
+    const std::int64_t id = currentId();
+    if (id == 0 || currentPlate().isEmpty())
+        return;
+    if (!prompter_.question(this, kDeleteQuestion, kDeleteCaption))
+        return;
+    try {
+        register_.remove(id);
+    } catch (const std::exception& e) {
+        prompter_.error(this, qs(e.what()));
+    }
+    Ref();
+}
+
+void TfrmCar_M::ButExiClick() {
+    closeWindow(this);
+}
+
+void TfrmCar_M::I1Click() {
+    if (state_ != State::Browse || rows_.empty() || currentId() == 0)
+        return;
+    TfrmPic_M dialog(ctx_, prompter_, ss(currentPlate()), this);
+    runDialog(dialog);
+}
+
+void TfrmCar_M::V1Click() {
+    if (state_ != State::Browse || rows_.empty() || currentId() == 0)
+        return;
+    const std::string plate = ss(currentPlate());
+    TfrmPic_V dialog(qs(plate), pictureFiles(ctx_.home.imageDir(), plate).picture, this);
+    runDialog(dialog);
+}
+
+void TfrmCar_M::L1Click() {
+    if (state_ != State::Browse || rows_.empty())
+        return;
+    TfrmPic_List dialog(ctx_, prompter_, this);
+    dialog.runDialog = runDialog;
+    runDialog(dialog);
+}
+
+// ---- TfrmCar_Q -------------------------------------------------------------
+
+TfrmCar_Q::TfrmCar_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
+    : QWidget(parent), ctx_(ctx), prompter_(prompter) {
+    setObjectName("TfrmCar_Q");
+    setWindowTitle(QStringLiteral("车辆查询"));
+
+    auto* group = new QGroupBox(QStringLiteral("查询条件"), this);
+    group->setObjectName("GroupBox1");
+    auto* grid = new QGridLayout(group);
+    int cell = 0;
+    for (const FilterRow& f : carQueryFilters()) {
+        auto* tick = new QCheckBox(qs(std::string(f.caption)), group);
+        tick->setObjectName(QStringLiteral("CheckBox%1").arg(cell + 1));
+        QWidget* control = nullptr;
+        if (f.kind == FilterKind::Lookup) {
+            try {
+                ctx_.lookups.load(f.list);
+            } catch (const std::exception& e) {
+                prompter_.error(this, qs(e.what()));
+            }
+            auto* box = new LookupBox(ctx_.lookups, f.list, group);
+            connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
+            control = box;
+        } else {
+            auto* edit = new QLineEdit(group);
+            edit->setMaxLength(carColumn(f.column).editLength);
+            connect(edit, &QLineEdit::textEdited, tick, [tick] { tick->setChecked(true); });
+            control = edit;
+        }
+        control->setFixedWidth(150);
+        grid->addWidget(tick, cell / 3, (cell % 3) * 2);
+        grid->addWidget(control, cell / 3, (cell % 3) * 2 + 1);
+        boxes_.push_back(tick);
+        controls_.push_back(control);
+        ++cell;
+    }
+    grid->setColumnStretch(6, 1);
+
+    query_ = new QPushButton(QStringLiteral("查询"), this);
+    query_->setObjectName("BitBtn1");
+    excel_ = new QPushButton(QStringLiteral("Excel"), this);
+    excel_->setObjectName("BitBtn3");
+    excel_->setEnabled(false);
+    exit_ = new QPushButton(QStringLiteral("退出"), this);
+    exit_->setObjectName("BitBtn2");
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(query_);
+    buttons->addWidget(excel_);
+    buttons->addWidget(exit_);
+    buttons->addStretch();
+    auto* top = new QHBoxLayout;
+    top->addWidget(group, 1);
+    top->addLayout(buttons);
+
+    grid_ = new QTableView(this);
+    grid_->setObjectName("DBGrid1");
+    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setAlternatingRowColors(true);
+    grid_->verticalHeader()->setDefaultSectionSize(22);
+
+    count_ = new QLabel(QString::fromUtf8(kCarCountCaption), this);
+    count_->setObjectName("Label1");
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(count_);
+
+    connect(query_, &QPushButton::clicked, this, &TfrmCar_Q::runQuery);
+    connect(excel_, &QPushButton::clicked, this, &TfrmCar_Q::exportList);
+    connect(exit_, &QPushButton::clicked, this, [this] { closeWindow(this); });
+}
+
+std::vector<FilterValue> TfrmCar_Q::filterValues() const {
+    std::vector<FilterValue> values;
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        FilterValue v;
+        v.ticked = boxes_[i]->isChecked();
+        if (auto* box = qobject_cast<LookupBox*>(controls_[i]))
+            v.text = ss(box->value());
+        else if (auto* edit = qobject_cast<QLineEdit*>(controls_[i]))
+            v.text = ss(edit->text());
+        values.push_back(std::move(v));
+    }
+    return values;
+}
+
+void TfrmCar_Q::runQuery() {
+    const Filter f = carQueryFilter(filterValues());
+    const auto& cols = carColumns();
+    std::vector<ValueType> types;
+    for (const CarColumn& c : cols)
+        types.push_back(carValueType(c));
+    types.push_back(ValueType::Int); // ID
+    ResultModel* model = nullptr;
+    std::int64_t count = 0;
+    try {
+        auto cursor = std::make_unique<ListCursor>(ctx_.db, carQuerySql(f), f.params());
+        count = carQueryCount(ctx_.db, f);
+        model = new ResultModel(std::move(cursor), std::move(types), this);
+    } catch (const std::exception& e) {
+        prompter_.error(this, qs(e.what()));
+        return;
+    }
+    filter_ = f;
+    QAbstractItemModel* old = grid_->model();
+    grid_->setModel(model);
+    delete old;
+    model_ = model;
+    for (std::size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].gridWidth > 0)
+            grid_->setColumnWidth(static_cast<int>(i), cols[i].gridWidth);
+    grid_->setColumnHidden(static_cast<int>(cols.size()), true);
+    if (model->rowCount() > 0)
+        grid_->selectRow(0);
+    count_->setText(QString::fromUtf8(kCarCountCaption) + QString::number(count));
+    queried_ = true;
+    excel_->setEnabled(true);
+}
+
+void TfrmCar_Q::exportList() {
+    if (!queried_ || !ctx_.session.rightExport)
+        return;
+    std::int64_t expected = 0;
+    try {
+        expected = carQueryCount(ctx_.db, filter_);
+    } catch (const std::exception& e) {
+        prompter_.error(this, qs(e.what()));
+        return;
+    }
+    runExport(ctx_, prompter_, this, kCarExportTitle, expected,
+              [this](const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
+                  exportCarList(ctx_.db, filter_, ctx_.session.organisation.name, file, progress);
+              });
+}
+
+} // namespace korvane

@@ -1,0 +1,166 @@
+// The car management window TfrmCar_M ("车辆管理") and the car query window
+// TfrmCar_Q ("车辆查询"). The rules live in core/masterdata/cars.h; these
+// windows collect what is typed and chosen and show what comes back.
+#pragma once
+
+#include <QDialog>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/db/filter.h"
+#include "core/masterdata/cars.h"
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTableView;
+class QTableWidget;
+class QToolButton;
+
+namespace korvane {
+
+class AppContext;
+class LookupBox;
+class Prompter;
+class ResultModel;
+
+class TfrmCar_M : public QWidget {
+    Q_OBJECT
+public:
+    // Browsing the cars, typing a new car, or changing the current one.
+    enum class State { Browse, New, Modify };
+
+    TfrmCar_M(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
+
+    // The published operations.
+    void Ref();
+    // true: the browse display (stored values in plain fields); false: the
+    // edit display (date pickers and pick lists in place of the date and
+    // list fields).
+    void myBool(bool display);
+    void ButNewClick();
+    void ButMedClick();
+    void ButSaveClick();
+    void ButSaveEditClick();
+    void ButCanClick();
+    void ButDelClick();
+    void ButExiClick();
+    void I1Click(); // 图片管理: TfrmPic_M for the current car
+    void V1Click(); // 查看图片: TfrmPic_V for the current car
+    void L1Click(); // 图片列表: TfrmPic_List
+
+    // How the picture windows are shown (modal); tests replace it to look
+    // at them.
+    std::function<void(QDialog&)> runDialog = [](QDialog& d) { d.exec(); };
+
+    State state() const { return state_; }
+    bool browseDisplay() const { return browseDisplay_; }
+    // The stored car under the cursor; 0 when the list is empty or a new
+    // car is being typed.
+    std::int64_t currentId() const;
+    QString currentPlate() const;
+
+    QTableWidget* grid() const { return grid_; }
+    QGroupBox* detailsBox() const { return details_; }
+    // The plain field of a column (every column has one).
+    QLineEdit* field(std::string_view column) const;
+    QDateEdit* datePicker(std::string_view column) const;
+    LookupBox* pickList(std::string_view column) const;
+    QToolButton* navigatorButton(int i) const { return navigator_[i]; }
+    QPushButton* newButton() const { return newButton_; }
+    QPushButton* modifyButton() const { return modifyButton_; }
+    QPushButton* saveButton() const { return saveButton_; }
+    QPushButton* saveEditButton() const { return saveEditButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+    QPushButton* deleteButton() const { return deleteButton_; }
+    QPushButton* exitButton() const { return exitButton_; }
+    QMenu* contextMenu() const { return menu_; }
+
+private:
+    void FormCreate();
+    void buildUi();
+    QWidget* buildDetails();
+    void fillRow(int row, const CarRow& car);
+    void showCurrent();
+    void setState(State state);
+    void updateNavigator();
+    void moveTo(int row);
+    void selectCar(std::int64_t id);
+    CarValues typedValues() const;
+    void refuse(const CarOutcome& outcome);
+    void saved(std::int64_t id);
+
+    AppContext& ctx_;
+    Prompter& prompter_;
+    CarRegister register_;
+    State state_ = State::Browse;
+    bool browseDisplay_ = true;
+    std::vector<CarRow> rows_;
+    int rowBeforeNew_ = -1;
+
+    QTableWidget* grid_ = nullptr;
+    QGroupBox* details_ = nullptr;
+    std::vector<QLineEdit*> fields_;      // aligned with carColumns()
+    std::vector<QStackedWidget*> stacks_; // null for a column without an edit control
+    std::map<std::string, QDateEdit*, std::less<>> dates_;
+    std::map<std::string, LookupBox*, std::less<>> lists_;
+    QToolButton* navigator_[4] = {};
+    QPushButton* newButton_ = nullptr;
+    QPushButton* modifyButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* saveEditButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* exitButton_ = nullptr;
+    QMenu* menu_ = nullptr;
+};
+
+class TfrmCar_Q : public QWidget {
+    Q_OBJECT
+public:
+    TfrmCar_Q(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
+
+    // "查询": lists the cars of the ticked conditions.
+    void runQuery();
+    // "Excel": the listed cars into a spreadsheet.
+    void exportList();
+
+    QCheckBox* filterBox(int row) const { return boxes_[static_cast<std::size_t>(row)]; }
+    QWidget* filterControl(int row) const { return controls_[static_cast<std::size_t>(row)]; }
+    QPushButton* queryButton() const { return query_; }
+    QPushButton* excelButton() const { return excel_; }
+    QPushButton* exitButton() const { return exit_; }
+    QTableView* grid() const { return grid_; }
+    ResultModel* model() const { return model_; }
+    QLabel* countLabel() const { return count_; }
+    const Filter& filter() const { return filter_; }
+
+private:
+    std::vector<FilterValue> filterValues() const;
+
+    AppContext& ctx_;
+    Prompter& prompter_;
+    std::vector<QCheckBox*> boxes_;
+    std::vector<QWidget*> controls_; // QLineEdit or LookupBox
+    QPushButton* query_;
+    QPushButton* excel_;
+    QPushButton* exit_;
+    QTableView* grid_;
+    ResultModel* model_ = nullptr;
+    QLabel* count_;
+    Filter filter_;
+    bool queried_ = false;
+};
+
+} // namespace korvane

@@ -1,0 +1,486 @@
+// The car register on a real book: the save checks, the zero-filled amounts,
+// the plate rename that four document tables follow (atomically), the car
+// query's bound filters, its export, and the picture arithmetic (file names,
+// compression sizes, gallery places).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <zip.h>
+
+#include "core/data/lookups.h"
+#include "core/masterdata/carpictures.h"
+#include "core/masterdata/cars.h"
+#include "core/spreadsheet/reader.h"
+#include "support.h"
+
+using namespace korvane;
+using korvane::testing::BookTest;
+using korvane::testing::TempDir;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+class CarsTest : public BookTest {
+protected:
+    CarsTest() : lists(db), cars(db, lists) {}
+
+    std::string text(const std::string& sql, const Params& params = {}) {
+        auto v = db.scalar(sql, params);
+        return v ? v->toText() : std::string("<no row>");
+    }
+    std::int64_t idOf(const std::string& plate) {
+        return db.scalar("SELECT ID FROM SCar WHERE theNum = ?", {plate})->toInt();
+    }
+    CarValues valuesOf(std::int64_t id) {
+        CarValues v;
+        const CarRow row = *cars.find(id);
+        for (std::size_t i = 0; i < carColumns().size(); ++i)
+            v[std::string(carColumns()[i].name)] = row.values[i];
+        return v;
+    }
+
+    LookupLists lists;
+    CarRegister cars;
+};
+
+// ---- saves
+
+TEST_F(CarsTest, NewCarIsCheckedAndItsEmptyAmountsBecomeZero) {
+    ASSERT_TRUE(cars.add({{"theNum", "京A1"}}).stored());
+    struct Case {
+        CarValues values;
+        std::string message;
+        std::string focus;
+    };
+    const std::vector<Case> refused = {
+        {{{"thePP", "红旗"}}, kCarPlateRequired, "theNum"},
+        {{{"theNum", "  "}}, kCarPlateRequired, "theNum"},
+        {{{"theNum", "京A1"}}, kCarPlateDuplicate, "theNum"},
+        {{{"theNum", "京A2"}, {"M_JG", "12x"}}, "购车总款 ", "M_JG"},
+        {{{"theNum", "京A2"}, {"BDate", "2024-02-30"}}, "年检到期 不是有效的日期：2024-02-30", "BDate"},
+        {{{"theNum", "京A123456789"}}, "车牌号 最多 10 个字，请重新录入！", "theNum"},
+    };
+    for (const Case& c : refused) {
+        CarOutcome out = cars.add(c.values);
+        EXPECT_THAT(out.message, HasSubstr(c.message));
+        EXPECT_EQ(out.focusColumn, c.focus) << c.message;
+    }
+    EXPECT_EQ(text("SELECT count(*) FROM SCar"), "1");
+
+    // Everything typed but the amounts; the balance typed is never taken.
+    CarOutcome out = cars.add({{"theNum", "京B2"},
+                               {"BDate", "2024-03-15"},
+                               {"M_JG", ""},
+                               {"M_CB", " "},
+                               {"YYE", "50"},
+                               {"theType", "自购"},
+                               {"Remark", "备注 '; DROP TABLE SCar; --"}});
+    ASSERT_TRUE(out.stored()) << out.message;
+    EXPECT_EQ(text("SELECT M_JG || '/' || M_ZJ || '/' || M_CB || '/' || YYE FROM SCar WHERE ID = ?",
+                   {static_cast<long long>(out.id)}),
+              "0/0/0/0");
+    EXPECT_EQ(
+        text("SELECT BDate || theType || Remark FROM SCar WHERE ID = ?", {static_cast<long long>(out.id)}),
+        "2024-03-15自购备注 '; DROP TABLE SCar; --");
+
+    // Amounts are kept exactly.
+    out = cars.add({{"theNum", "京B3"}, {"M_JG", "123456.78"}, {"M_CB", "0.125"}});
+    ASSERT_TRUE(out.stored());
+    EXPECT_EQ(text("SELECT M_JG || '/' || M_CB FROM SCar WHERE ID = ?", {static_cast<long long>(out.id)}),
+              "1234567800/1250");
+    const CarRow row = *cars.find(out.id);
+    EXPECT_EQ(row.value("M_JG"), "123456.78");
+    EXPECT_EQ(carGridText(carColumn("M_JG"), "3"), "3.00");
+    EXPECT_EQ(carGridText(carColumn("M_CB"), row.value("M_CB")), "0.125");
+}
+
+TEST_F(CarsTest, ListIsOrderedByPlateAndEverySaveReloadsTheCarLists) {
+    for (const char* plate : {"京C3", "京A1", "京B2"})
+        ASSERT_TRUE(cars.add({{"theNum", plate}, {"FName", "一队"}}).stored());
+    std::vector<std::string> plates;
+    for (const CarRow& r : cars.list())
+        plates.push_back(r.values[0]);
+    EXPECT_THAT(plates, ElementsAre("京A1", "京B2", "京C3"));
+    EXPECT_EQ(carColumns().size(), 20u);
+
+    lists.load(LookupList::Car);
+    lists.load(LookupList::FleetCar, "一队");
+    ASSERT_TRUE(cars.add({{"theNum", "京D4"}, {"FName", "一队"}}).stored());
+    EXPECT_THAT(lists.rows(LookupList::Car), ElementsAre("京A1", "京B2", "京C3", "京D4"));
+    EXPECT_EQ(lists.rows(LookupList::FleetCar).size(), 4u);
+    CarValues v = valuesOf(idOf("京D4"));
+    v["theNum"] = "京E5";
+    ASSERT_TRUE(cars.modify(idOf("京D4"), v).stored());
+    EXPECT_THAT(lists.rows(LookupList::Car), ElementsAre("京A1", "京B2", "京C3", "京E5"));
+    cars.remove(idOf("京E5"));
+    EXPECT_THAT(lists.rows(LookupList::Car), ElementsAre("京A1", "京B2", "京C3"));
+}
+
+// Documents of every table that names cars, for the plate and for another.
+class CarRenameTest : public CarsTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(cars.add({{"theNum", "A123"}, {"thePP", "红旗"}}).stored());
+        ASSERT_TRUE(cars.add({{"theNum", "C789"}}).stored());
+        int n = 0;
+        for (const char* table : {"UDD", "USQ", "UFY", "UJY", "UCZ", "UWX", "UYY"})
+            for (const char* plate : {"A123", "C789", "A123"})
+                db.execute(std::string("INSERT INTO ") + table +
+                               " (theDate, theNum, theDel, CarNum) VALUES ('2024-03-01', ?, '否', ?)",
+                           {std::to_string(++n), plate});
+    }
+    std::string platesIn(const std::string& table) {
+        return text("SELECT group_concat(CarNum, ',') FROM (SELECT CarNum FROM " + table + " ORDER BY ID)");
+    }
+};
+
+TEST_F(CarRenameTest, RenameChangesTheFourTablesAndNotTheOthers) {
+    EXPECT_THAT(carRenameTables(), ElementsAre("UCZ", "UDD", "UFY", "UJY"));
+    const std::int64_t id = idOf("A123");
+    CarValues v = valuesOf(id);
+    v["theNum"] = "B456";
+    v["thePP"] = "东风";
+    ASSERT_TRUE(cars.modify(id, v).stored());
+    for (const char* table : {"UCZ", "UDD", "UFY", "UJY"})
+        EXPECT_EQ(platesIn(table), "B456,C789,B456") << table;
+    for (const char* table : {"UWX", "UYY", "USQ"})
+        EXPECT_EQ(platesIn(table), "A123,C789,A123") << table;
+    EXPECT_EQ(text("SELECT group_concat(theNum || thePP, ',') FROM SCar ORDER BY theNum"), "B456东风,C789");
+
+    // A rename onto the plate of another car is accepted.
+    v = valuesOf(id);
+    v["theNum"] = "C789";
+    ASSERT_TRUE(cars.modify(id, v).stored());
+    EXPECT_EQ(platesIn("UDD"), "C789,C789,C789");
+    EXPECT_EQ(text("SELECT count(*) FROM SCar WHERE theNum = 'C789'"), "2");
+}
+
+TEST_F(CarRenameTest, AFailingCarRowLeavesTheDocumentsAsTheyWere) {
+    // The car row is written last; make exactly that statement fail.
+    db.executeScript("CREATE TEMP TRIGGER refuse_car BEFORE UPDATE ON SCar "
+                     "BEGIN SELECT RAISE(ABORT, 'car row refused'); END;");
+    const std::int64_t id = idOf("A123");
+    CarValues v = valuesOf(id);
+    v["theNum"] = "B456";
+    EXPECT_THROW(
+        {
+            try {
+                cars.modify(id, v);
+            } catch (const DbError& e) {
+                EXPECT_THAT(e.what(), HasSubstr("car row refused"));
+                throw;
+            }
+        },
+        DbError);
+    EXPECT_FALSE(db.inTransaction());
+    for (const char* table : {"UCZ", "UDD", "UFY", "UJY", "UWX", "UYY", "USQ"})
+        EXPECT_EQ(platesIn(table), "A123,C789,A123") << table;
+    EXPECT_EQ(text("SELECT theNum FROM SCar WHERE ID = ?", {static_cast<long long>(id)}), "A123");
+
+    // With the trigger gone the same save goes through.
+    db.executeScript("DROP TRIGGER refuse_car;");
+    ASSERT_TRUE(cars.modify(id, v).stored());
+    EXPECT_EQ(platesIn("UJY"), "B456,C789,B456");
+}
+
+TEST_F(CarsTest, ModifyKeepsTheCarriedBalance) {
+    ASSERT_TRUE(cars.add({{"theNum", "京A1"}}).stored());
+    db.execute("INSERT INTO SCar (theNum, YYE) VALUES ('京N', NULL)");
+    db.execute("UPDATE SCar SET YYE = 3500000 WHERE theNum = '京A1'");
+    for (const char* plate : {"京A1", "京N"}) {
+        CarValues v = valuesOf(idOf(plate));
+        v["YYE"] = "1";
+        v["M_ZJ"] = "";
+        ASSERT_TRUE(cars.modify(idOf(plate), v).stored());
+    }
+    EXPECT_EQ(text("SELECT group_concat(YYE || '/' || M_ZJ, ',') FROM SCar ORDER BY ID"), "3500000/0,0/0");
+}
+
+// ---- the car query
+
+class CarQueryTest : public CarsTest {
+protected:
+    void SetUp() override {
+        struct Car {
+            const char* plate;
+            const char* make;
+            const char* type;
+            const char* card;
+            const char* fleet;
+            const char* driver;
+            const char* remark;
+        };
+        for (const Car& c : std::vector<Car>{{"京A1", "红旗", "自购", "0001", "一队", "王师傅", "50%新"},
+                                             {"京A2", "红旗H9", "租用", "0002", "二队", "李师傅", "5000新"},
+                                             {"沪B3", "O'Neil", "自购", "0001", "二队", "王师傅", ""}})
+            ASSERT_TRUE(cars.add({{"theNum", c.plate},
+                                  {"thePP", c.make},
+                                  {"theXH", "X"},
+                                  {"theYS", "黑"},
+                                  {"theType", c.type},
+                                  {"YNum", c.card},
+                                  {"FName", c.fleet},
+                                  {"DName", c.driver},
+                                  {"Remark", c.remark}})
+                            .stored());
+        // A row with ID 0 is never listed.
+        db.execute("INSERT INTO SCar (ID, theNum) VALUES (0, '京A0')");
+    }
+    std::vector<std::string> plates(const Filter& f) {
+        std::vector<std::string> out;
+        Query q = db.query(carQuerySql(f), f.params());
+        while (q.next())
+            out.push_back(q.getText(0));
+        EXPECT_EQ(carQueryCount(db, f), static_cast<std::int64_t>(out.size()));
+        return out;
+    }
+};
+
+TEST_F(CarQueryTest, EachTickedConditionNarrowsTheListWithBoundValues) {
+    const auto& rows = carQueryFilters();
+    ASSERT_EQ(rows.size(), 9u);
+    struct Case {
+        int row;
+        std::string value;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {0, "A", {"京A1", "京A2"}},
+        {1, "红旗", {"京A1", "京A2"}},
+        {1, "O'Neil", {"沪B3"}},
+        {2, "X", {"京A1", "京A2", "沪B3"}},
+        {3, "白", {}},
+        {4, "自购", {"京A1", "沪B3"}},
+        {4, "自", {}},
+        {5, "0001", {"京A1", "沪B3"}},
+        {6, "50%", {"京A1"}},
+        {6, "%", {"京A1"}},
+        {7, "二队", {"京A2", "沪B3"}},
+        {8, "李师傅", {"京A2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<FilterValue> values(rows.size());
+        values[static_cast<std::size_t>(c.row)] = {true, c.value, {}, {}};
+        EXPECT_EQ(plates(carQueryFilter(values)), c.expected)
+            << rows[static_cast<std::size_t>(c.row)].caption << " " << c.value;
+    }
+    // Unticked rows do not count; ticked ones all hold together.
+    std::vector<FilterValue> values(rows.size());
+    values[0] = {false, "沪", {}, {}};
+    EXPECT_THAT(plates(carQueryFilter(values)), ElementsAre("京A1", "京A2", "沪B3"));
+    values[4] = {true, "自购", {}, {}};
+    values[8] = {true, "王师傅", {}, {}};
+    values[7] = {true, "二队", {}, {}};
+    EXPECT_THAT(plates(carQueryFilter(values)), ElementsAre("沪B3"));
+}
+
+// ---- the export, looked at inside the file
+
+std::string zipEntry(const std::filesystem::path& file, const std::string& name) {
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    if (!archive) {
+        ADD_FAILURE() << "not a zip file: " << file;
+        return {};
+    }
+    std::string content;
+    if (zip_file_t* entry = zip_fopen(archive, name.c_str(), 0)) {
+        char buffer[8192];
+        zip_int64_t got;
+        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0)
+            content.append(buffer, static_cast<std::size_t>(got));
+        zip_fclose(entry);
+    }
+    zip_discard(archive);
+    return content;
+}
+
+std::vector<std::string> matches(const std::string& text, const std::string& pattern) {
+    std::vector<std::string> found;
+    std::regex re(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1].str());
+    return found;
+}
+
+// Whether the cell has thin borders on all four sides.
+bool thinBorders(const std::string& sheet, const std::string& styles, const std::string& ref) {
+    std::smatch m;
+    const std::string s = std::regex_search(sheet, m, std::regex("<c r=\"" + ref + "\"[^>]* s=\"(\\d+)\""))
+                              ? m[1].str()
+                              : std::string();
+    if (s.empty())
+        return false;
+    std::smatch xfs;
+    std::regex_search(styles, xfs, std::regex("<cellXfs[^>]*>(.*?)</cellXfs>"));
+    const auto xf = matches(xfs[1].str(), "<xf ([^>]*)")[std::stoul(s)];
+    const auto borderId = matches(xf, "borderId=\"(\\d+)\"");
+    const auto border = matches(styles, "<border>(.*?)</border>")[std::stoul(borderId.at(0))];
+    for (const char* side : {"left", "right", "top", "bottom"})
+        if (border.find(std::string("<") + side + " style=\"thin\"") == std::string::npos)
+            return false;
+    return true;
+}
+
+TEST_F(CarQueryTest, EmptyExportHasTitleAndBorderedHeadingsInALandscapePage) {
+    TempDir out;
+    const auto file = out.path() / "cars.xlsx";
+    std::vector<FilterValue> values(9);
+    values[0] = {true, "无此车", {}, {}};
+    exportCarList(db, carQueryFilter(values), "测试单位", file);
+
+    const SheetData data = readSheet(file);
+    EXPECT_EQ(data.headings.at(0), "测试单位车辆信息");
+    ASSERT_EQ(data.rows.size(), 1u);
+    EXPECT_THAT(data.rows[0],
+                ElementsAre("序号", "车牌号", "品牌", "型号", "颜色", "发动机号", "车架号", "年检到期",
+                            "保险到期", "保养到期", "营运到期", "购买日期", "购车总款", "月租金", "公里成本",
+                            "加油卡号", "油卡余额", "类型", "车队名称", "驾驶员", "备注"));
+
+    const std::string sheet = zipEntry(file, "xl/worksheets/sheet1.xml");
+    const std::string styles = zipEntry(file, "xl/styles.xml");
+    EXPECT_THAT(sheet, HasSubstr("<mergeCell ref=\"A1:U1\"/>"));
+    EXPECT_THAT(sheet, HasSubstr("orientation=\"landscape\""));
+    EXPECT_THAT(sheet, HasSubstr("共&amp;N页，第&amp;P页</oddFooter>"));
+    for (const char* ref : {"A2", "K2", "U2"})
+        EXPECT_TRUE(thinBorders(sheet, styles, ref)) << ref;
+    EXPECT_FALSE(thinBorders(sheet, styles, "A1"));
+    EXPECT_EQ(sheet.find("<row r=\"3\""), std::string::npos);
+}
+
+TEST_F(CarQueryTest, ExportWritesTheListedCarsWithTextsKept) {
+    db.execute("UPDATE SCar SET theNum = '0001', FDJH = '00123', BDate = '2024-03-15', M_JG = 1234567800, "
+               "M_CB = 1250 WHERE theNum = '沪B3'");
+    TempDir out;
+    const auto file = out.path() / "cars.xlsx";
+    std::vector<FilterValue> values(9);
+    values[4] = {true, "自购", {}, {}};
+    exportCarList(db, carQueryFilter(values), "测试单位", file);
+    const SheetData data = readSheet(file);
+    ASSERT_EQ(data.rows.size(), 3u);
+    EXPECT_THAT(data.rows[1],
+                ElementsAre("1", "0001", "O'Neil", "X", "黑", "00123", "", "2024-03-15", "", "", "", "",
+                            "123456.78", "0", "0.125", "0001", "0", "自购", "二队", "王师傅", ""));
+    EXPECT_EQ(data.rows[2][0], "2");
+    EXPECT_EQ(data.rows[2][1], "京A1");
+    const std::string sheet = zipEntry(file, "xl/worksheets/sheet1.xml");
+    // The plate, the engine number and the date are string cells.
+    for (const char* ref : {"B3", "F3", "H3", "P3"})
+        EXPECT_THAT(matches(sheet, std::string("(<c r=\"") + ref + "\"[^>]*>)").at(0),
+                    HasSubstr("t=\"inlineStr\""))
+            << ref;
+}
+
+// ---- pictures
+
+TEST(CarPictures, CompressionTakesWholePixelsOfThePercentage) {
+    struct Case {
+        PictureSize stored;
+        int percent;
+        PictureSize expected;
+    };
+    for (const Case& c : std::vector<Case>{{{1000, 750}, 50, {500, 375}},
+                                           {{1000, 750}, 33, {330, 247}},
+                                           {{1000, 750}, 100, {1000, 750}},
+                                           {{1000, 750}, 150, {1500, 1125}},
+                                           {{99, 99}, 1, {0, 0}}}) {
+        EXPECT_EQ(compressedSize(c.stored, c.percent), c.expected) << c.percent;
+    }
+    EXPECT_EQ(compressionRefusal({1000, 750}, 0), kPercentZero);
+    EXPECT_EQ(compressionRefusal({99, 99}, 1), kCompressedTooSmall);
+    EXPECT_EQ(compressionRefusal({1000, 750}, 9999), kCompressedTooLarge);
+    EXPECT_EQ(compressionRefusal({1000, 750}, 1), "");
+
+    EXPECT_EQ(parsePercent("33"), 33);
+    EXPECT_EQ(parsePercent("0"), 0);
+    for (const char* bad : {"", "3a", "-1", "+5", " 5"})
+        EXPECT_EQ(parsePercent(bad), std::nullopt) << bad;
+}
+
+TEST(CarPictures, GalleryPlacesFourBoxesARow) {
+    struct Case {
+        int index;
+        PixelRect box;
+    };
+    for (const Case& c : std::vector<Case>{{0, {16, 8, 216, 234}},
+                                           {3, {688, 8, 216, 234}},
+                                           {4, {16, 248, 216, 234}},
+                                           {9, {240, 488, 216, 234}}})
+        EXPECT_EQ(galleryBox(c.index), c.box) << c.index;
+    EXPECT_EQ(galleryImageArea(), (PixelRect{8, 16, 200, 200}));
+    // Nine cars: three rows; the canvas reaches past the last box.
+    const PixelRect extent = galleryExtent(9);
+    EXPECT_EQ(extent.width, 920);
+    EXPECT_EQ(extent.height, 730);
+
+    EXPECT_EQ(galleryImageName(42), "Img_42");
+    EXPECT_EQ(galleryCarId("Img_42"), 42);
+    for (const char* bad : {"Img_", "Img_4x", "Im_42", "42"})
+        EXPECT_EQ(galleryCarId(bad), std::nullopt) << bad;
+}
+
+TEST(CarPictures, PictureFilesNeverLeaveTheImageFolder) {
+    const std::filesystem::path imageDir = "/home/office/Image";
+    EXPECT_EQ(pictureFiles(imageDir, "京A12345").picture, imageDir / "京A12345.jpg");
+    EXPECT_EQ(pictureFiles(imageDir, "京A12345").thumbnail, imageDir / "京A12345.jpg_YS.jpg");
+    std::set<std::string> names;
+    for (const char* plate :
+         {"../x", "..\\x", "a/../../b", "/etc/passwd", "..", ".", "C:x", "A/1", "A%2F1", "A_1", "京A\n1"}) {
+        const PictureFiles f = pictureFiles(imageDir, plate);
+        for (const auto& p : {f.picture, f.thumbnail, f.temporary}) {
+            EXPECT_EQ(p.parent_path(), imageDir) << plate;
+            EXPECT_EQ(p.lexically_normal().parent_path(), imageDir) << plate;
+        }
+        const std::string name = f.picture.filename().string();
+        EXPECT_EQ(name.find_first_of("/\\\n"), std::string::npos) << plate;
+        EXPECT_NE(name.front(), '.') << plate;
+        EXPECT_TRUE(names.insert(name).second) << "two plates share " << name;
+    }
+    EXPECT_EQ(pictureFileName("../x"), "%2E.%2Fx.jpg");
+}
+
+TEST(CarPictures, CopyReplacesThePictureOrSaysWhyNot) {
+    TempDir dir;
+    const auto imageDir = dir.path() / "Image";
+    const auto picked = dir.path() / "picked.jpg";
+    std::ofstream(picked, std::ios::binary) << "new picture bytes";
+    const PictureFiles f = pictureFiles(imageDir, "京A1");
+
+    // No folder yet: the copy fails and says so; nothing is left behind.
+    EXPECT_THAT(copyPicture(picked, f.picture), HasSubstr("无法复制图片"));
+    EXPECT_FALSE(std::filesystem::exists(imageDir));
+
+    EXPECT_EQ(makePictureFolder(imageDir), "");
+    std::ofstream(f.picture, std::ios::binary) << "old";
+    EXPECT_EQ(copyPicture(picked, f.picture), "");
+    std::ifstream in(f.picture, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new picture bytes");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(imageDir), {}), 1);
+    EXPECT_THAT(copyPicture(dir.path() / "missing.jpg", f.picture), HasSubstr("无法复制图片"));
+
+    // A file where the folder should be.
+    const auto blocked = dir.path() / "Blocked";
+    std::ofstream(blocked) << "x";
+    EXPECT_THAT(makePictureFolder(blocked), HasSubstr("无法创建图片文件夹"));
+}
+
+TEST_F(CarsTest, GalleryListsCarsByIdAndFindsPlatesById) {
+    for (const char* plate : {"京C3", "京A1"})
+        ASSERT_TRUE(cars.add({{"theNum", plate}}).stored());
+    db.execute("INSERT INTO SCar (ID, theNum) VALUES (0, '京Z0')");
+    const auto gallery = galleryCars(db);
+    ASSERT_EQ(gallery.size(), 2u);
+    EXPECT_EQ(gallery[0].plate, "京C3");
+    EXPECT_EQ(gallery[1].plate, "京A1");
+    EXPECT_EQ(carPlate(db, gallery[1].id), "京A1");
+    EXPECT_EQ(carPlate(db, 999), std::nullopt);
+}
+
+} // namespace
