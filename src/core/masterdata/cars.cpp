@@ -1,5 +1,7 @@
 #include "core/masterdata/cars.h"
 
+#include "core/text/textchecks.h"
+
 #include <stdexcept>
 
 #include "core/data/services.h"
@@ -39,19 +41,6 @@ std::vector<CarColumn> buildColumns() {
 
 // The balance is carried on the car, never typed in its window.
 constexpr std::string_view kBalance = "YYE";
-
-bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-// Characters of a UTF-8 text (continuation bytes are not counted).
-int characterCount(std::string_view text) {
-    int n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++n;
-    return n;
-}
 
 std::string valueOf(const CarValues& values, std::string_view column) {
     auto it = values.find(column);

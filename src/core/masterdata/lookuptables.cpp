@@ -1,5 +1,7 @@
 #include "core/masterdata/lookuptables.h"
 
+#include "core/text/textchecks.h"
+
 #include "core/data/lookups.h"
 #include "core/data/services.h"
 #include "core/db/schema.h"
@@ -127,19 +129,6 @@ std::vector<LookupEditorDef> buildEditors() {
         all.push_back(d);
     }
     return all;
-}
-
-bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-// Characters of a UTF-8 text (continuation bytes are not counted).
-int characterCount(std::string_view text) {
-    int n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++n;
-    return n;
 }
 
 std::string valueOf(const LookupValues& values, std::string_view column) {

@@ -1,5 +1,7 @@
 #include "core/masterdata/persons.h"
 
+#include "core/text/textchecks.h"
+
 #include <charconv>
 
 #include "core/data/lookups.h"
@@ -46,19 +48,6 @@ RosterDef buildPersons() {
     d.sheetTitle = "人员信息";
     d.numberCentred = false;
     return d;
-}
-
-bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
-}
-
-// Characters of a UTF-8 text (continuation bytes are not counted).
-int characterCount(std::string_view text) {
-    int n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80)
-            ++n;
-    return n;
 }
 
 std::string valueOf(const RosterValues& values, std::string_view column) {
