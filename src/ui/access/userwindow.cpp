@@ -7,13 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -30,35 +25,17 @@ namespace {
 
 enum Column { ColName, ColRemark, ColModify, ColDelete, ColExport, ColumnCount };
 
-const QString kDeleteQuestion = QStringLiteral("确认要删除吗？该删除将不可恢复！");
-const QString kDeleteCaption = QStringLiteral("删除");
-
-// The navigator's pictures: a triangle pointing left or right, with a bar
-// for the first and the last row.
-QIcon navigatorIcon(bool forward, bool bar) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x30, 0x50, 0x80));
-    QPainterPath tri;
-    if (forward) {
-        tri.moveTo(5, 3);
-        tri.lineTo(11, 8);
-        tri.lineTo(5, 13);
-    } else {
-        tri.moveTo(11, 3);
-        tri.lineTo(5, 8);
-        tri.lineTo(11, 13);
+// The bar's states for the list's own.
+EditorState editorState(TfrmUser::State state) {
+    switch (state) {
+    case TfrmUser::State::Insert:
+        return EditorState::New;
+    case TfrmUser::State::Edit:
+        return EditorState::Modify;
+    case TfrmUser::State::Browse:
+        break;
     }
-    tri.closeSubpath();
-    p.drawPath(tri);
-    if (bar)
-        p.drawRect(forward ? QRectF(11.5, 3, 2, 10) : QRectF(2.5, 3, 2, 10));
-    p.end();
-    QIcon icon(pm);
-    return icon;
+    return EditorState::Browse;
 }
 
 } // namespace
@@ -75,15 +52,10 @@ TfrmUser::TfrmUser(AppContext& ctx, Prompter& prompter, QWidget* parent)
 void TfrmUser::buildUi() {
     // The grid.
     grid_ = new QTableWidget(this);
-    grid_->setObjectName("DBGrid1");
+    setUpRecordGrid(grid_, 24);
     grid_->setColumnCount(ColumnCount);
     grid_->setHorizontalHeaderLabels({QStringLiteral("用户名"), QStringLiteral("备注"), QStringLiteral("修改"),
                                       QStringLiteral("删除"), QStringLiteral("导出")});
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setAlternatingRowColors(true);
-    grid_->verticalHeader()->setDefaultSectionSize(24);
     grid_->verticalHeader()->setFixedWidth(18);
     grid_->setColumnWidth(ColName, 140);
     grid_->setColumnWidth(ColRemark, 360);
@@ -138,58 +110,20 @@ void TfrmUser::buildUi() {
     groupLayout->addLayout(notes);
     groupLayout->addStretch();
 
-    // The button bar: the navigator, then the commands.
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(6);
-    const char* navNames[4] = {"firstButton", "priorButton", "nextButton", "lastButton"};
-    const QString navTips[4] = {QStringLiteral("第一条"), QStringLiteral("上一条"), QStringLiteral("下一条"),
-                                QStringLiteral("最后一条")};
-    const bool forward[4] = {false, false, true, true};
-    const bool withBar[4] = {true, false, false, true};
-    auto* navigator = new QHBoxLayout;
-    navigator->setSpacing(0);
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(navNames[i]);
-        b->setToolTip(navTips[i]);
-        b->setIcon(navigatorIcon(forward[i], withBar[i]));
-        b->setAutoRaise(false);
-        b->setFixedSize(30, 28);
-        navigator->addWidget(b);
-        navigator_[i] = b;
-    }
-    bar->addLayout(navigator);
-    bar->addSpacing(16);
-
-    auto makeButton = [this, bar](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        b->setMinimumWidth(86);
-        bar->addWidget(b);
-        return b;
-    };
-    newButton_ = makeButton("newButton", QStringLiteral("新增（&N）"));
-    modifyButton_ = makeButton("modifyButton", QStringLiteral("修改（&E）"));
-    // Two save buttons on the same place; only the one that fits is shown.
-    saveNewButton_ = makeButton("saveNewButton", QStringLiteral("保存（&S）"));
-    saveModifiedButton_ = makeButton("saveModifiedButton", QStringLiteral("保存（&S）"));
-    cancelButton_ = makeButton("cancelButton", QStringLiteral("取消（&C）"));
-    deleteButton_ = makeButton("deleteButton", QStringLiteral("删除（&D）"));
-    exitButton_ = makeButton("exitButton", QStringLiteral("退出（&X）"));
-    bar->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid_, 1);
-    layout->addWidget(group);
-    layout->addLayout(bar);
+    // The button bar: the navigator, then the commands; 退出 only while
+    // browsing.
+    bar_ = new EditorBar(grid_, nullptr,
+                         {[this] { addNew(); }, [this] { modify(); }, [this] { saveNew(); },
+                          [this] { saveModified(); }, [this] { cancel(); }, [this] { remove(); },
+                          [this] { closeWindow(this); }},
+                         this,
+                         {.names = {"newButton", "modifyButton", "saveNewButton", "saveModifiedButton",
+                                    "cancelButton", "deleteButton", "exitButton"},
+                          .exitOnlyWhileBrowsing = true});
+    layOutEditor(this, grid_, group, bar_);
 
     // Wiring.
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
-        if (state_ == State::Browse)
-            showCurrent();
-        updateNavigator();
-    });
+    connect(bar_, &EditorBar::browsedTo, this, [this] { showCurrent(); });
     connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (state_ != State::Browse)
             return;
@@ -208,17 +142,6 @@ void TfrmUser::buildUi() {
         if (state_ != State::Browse && grid_->currentRow() >= 0)
             grid_->item(grid_->currentRow(), ColRemark)->setText(text);
     });
-    connect(navigator_[0], &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(navigator_[1], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() - 1); });
-    connect(navigator_[2], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() + 1); });
-    connect(navigator_[3], &QToolButton::clicked, this, [this] { moveTo(grid_->rowCount() - 1); });
-    connect(newButton_, &QPushButton::clicked, this, &TfrmUser::addNew);
-    connect(modifyButton_, &QPushButton::clicked, this, &TfrmUser::modify);
-    connect(saveNewButton_, &QPushButton::clicked, this, &TfrmUser::saveNew);
-    connect(saveModifiedButton_, &QPushButton::clicked, this, &TfrmUser::saveModified);
-    connect(cancelButton_, &QPushButton::clicked, this, &TfrmUser::cancel);
-    connect(deleteButton_, &QPushButton::clicked, this, &TfrmUser::remove);
-    connect(exitButton_, &QPushButton::clicked, this, &TfrmUser::exitWindow);
 }
 
 bool TfrmUser::showFailure(const std::exception& e) {
@@ -243,18 +166,12 @@ void TfrmUser::reload(std::int64_t selectId, int fallbackRow) {
         showFailure(e);
         rows_.clear();
     }
-    {
-        QSignalBlocker block(grid_);
-        grid_->clearContents();
-        grid_->setRowCount(static_cast<int>(rows_.size()));
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            fillRow(static_cast<int>(i), rows_[i]);
-        grid_->setCurrentCell(-1, -1);
-    }
+    bar_->fillGrid(
+        static_cast<int>(rows_.size()),
+        [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, -1);
     if (!(selectId && selectUser(selectId)) && !rows_.empty())
         grid_->setCurrentCell(std::clamp(fallbackRow, 0, grid_->rowCount() - 1), ColName);
     showCurrent();
-    updateNavigator();
 }
 
 bool TfrmUser::selectUser(std::int64_t id) {
@@ -289,44 +206,14 @@ void TfrmUser::setState(State state) {
     const bool browse = state == State::Browse;
     nameEdit_->setReadOnly(browse);
     remarkEdit_->setReadOnly(browse);
-    newButton_->setEnabled(browse);
-    modifyButton_->setEnabled(browse);
-    deleteButton_->setEnabled(browse);
-    exitButton_->setEnabled(browse);
-    saveNewButton_->setVisible(state != State::Edit);
-    saveModifiedButton_->setVisible(state == State::Edit);
-    saveNewButton_->setEnabled(!browse);
-    saveModifiedButton_->setEnabled(!browse);
-    cancelButton_->setEnabled(!browse);
-    grid_->setEnabled(browse);
+    bar_->setState(editorState(state));
     permissionAction_->setEnabled(browse);
-    updateNavigator();
-}
-
-void TfrmUser::updateNavigator() {
-    const bool browse = state_ == State::Browse;
-    const int row = grid_->currentRow();
-    const int last = grid_->rowCount() - 1;
-    navigator_[0]->setEnabled(browse && row > 0);
-    navigator_[1]->setEnabled(browse && row > 0);
-    navigator_[2]->setEnabled(browse && row >= 0 && row < last);
-    navigator_[3]->setEnabled(browse && row >= 0 && row < last);
-}
-
-void TfrmUser::moveTo(int row) {
-    if (state_ != State::Browse || row < 0 || row >= grid_->rowCount())
-        return;
-    grid_->setCurrentCell(row, std::max(grid_->currentColumn(), 0));
 }
 
 void TfrmUser::addNew() {
     if (state_ != State::Browse)
         return;
-    rowBeforeInsert_ = grid_->currentRow();
-    const int row = grid_->rowCount();
-    grid_->insertRow(row);
-    fillRow(row, UserRow{});
-    grid_->setCurrentCell(row, ColName);
+    bar_->appendNewRow([this](int row) { fillRow(row, UserRow{}); });
     setState(State::Insert);
     nameEdit_->clear();
     remarkEdit_->clear();
@@ -347,32 +234,30 @@ void TfrmUser::saveNew() {
     if (state_ != State::Insert)
         return;
     std::int64_t id = 0;
-    std::string refusal;
-    try {
-        refusal = addUser(ctx_.db, ss(nameEdit_->text()), ss(remarkEdit_->text()),
-                          ctx_.settings.defaultUserPassword, &id);
-    } catch (const std::exception& e) {
-        showFailure(e);
-        return;
-    }
-    if (!refusal.empty()) {
-        prompter_.message(this, qs(refusal));
-        nameEdit_->setFocus();
-        return;
-    }
-    state_ = State::Browse;
-    reload(id);
-    setState(State::Browse);
+    store(
+        [&] {
+            return addUser(ctx_.db, ss(nameEdit_->text()), ss(remarkEdit_->text()),
+                           ctx_.settings.defaultUserPassword, &id);
+        },
+        id);
 }
 
 void TfrmUser::saveModified() {
     if (state_ != State::Edit)
         return;
     const std::int64_t id = currentId();
+    store(
+        [&] {
+            return modifyUser(ctx_.db, id, ss(nameEdit_->text()), ss(remarkEdit_->text()),
+                              ctx_.settings.defaultUserPassword);
+        },
+        id);
+}
+
+void TfrmUser::store(const std::function<std::string()>& save, const std::int64_t& id) {
     std::string refusal;
     try {
-        refusal = modifyUser(ctx_.db, id, ss(nameEdit_->text()), ss(remarkEdit_->text()),
-                             ctx_.settings.defaultUserPassword);
+        refusal = save();
     } catch (const std::exception& e) {
         showFailure(e);
         return;
@@ -391,9 +276,7 @@ void TfrmUser::cancel() {
     const int row = grid_->currentRow();
     if (state_ == State::Insert) {
         state_ = State::Browse;
-        grid_->removeRow(grid_->rowCount() - 1);
-        if (rowBeforeInsert_ >= 0 && rowBeforeInsert_ < grid_->rowCount())
-            grid_->setCurrentCell(rowBeforeInsert_, ColName);
+        bar_->removeNewRow();
     } else if (state_ == State::Edit) {
         state_ = State::Browse;
         if (row >= 0 && row < static_cast<int>(rows_.size()))
@@ -418,7 +301,7 @@ void TfrmUser::remove() {
             prompter_.message(this, qs(kUserLastOne));
             return;
         }
-        if (!prompter_.question(this, kDeleteQuestion, kDeleteCaption))
+        if (!confirmDelete(prompter_, this))
             return;
         std::string refusal = deleteUser(ctx_.db, id);
         if (!refusal.empty())
@@ -439,13 +322,6 @@ void TfrmUser::openPermissions() {
     TfrmLevel editor(ctx_, prompter_, user.id, qs(user.name), this);
     if (editor.exec() == QDialog::Accepted)
         reload(user.id);
-}
-
-void TfrmUser::exitWindow() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
 }
 
 } // namespace korvane

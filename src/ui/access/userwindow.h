@@ -5,23 +5,25 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "core/access/users.h"
+#include "ui/data/editorbar.h"
 
 class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableWidget;
-class QToolButton;
 
 namespace korvane {
 
 class AppContext;
 class Prompter;
 
-class TfrmUser : public QWidget {
+class TfrmUser : public QWidget, public EditorBarAccess {
     Q_OBJECT
 public:
     // Browsing the list, typing a new user, or changing the current one.
@@ -33,14 +35,8 @@ public:
     QTableWidget* grid() const { return grid_; }
     QLineEdit* nameEdit() const { return nameEdit_; }
     QLineEdit* remarkEdit() const { return remarkEdit_; }
-    QPushButton* newButton() const { return newButton_; }
-    QPushButton* modifyButton() const { return modifyButton_; }
-    QPushButton* saveNewButton() const { return saveNewButton_; }
-    QPushButton* saveModifiedButton() const { return saveModifiedButton_; }
-    QPushButton* cancelButton() const { return cancelButton_; }
-    QPushButton* deleteButton() const { return deleteButton_; }
-    QPushButton* exitButton() const { return exitButton_; }
-    QToolButton* navigatorButton(int i) const { return navigator_[i]; }
+    QPushButton* saveNewButton() const { return bar_->saveButton(); }
+    QPushButton* saveModifiedButton() const { return bar_->saveEditButton(); }
     QAction* permissionAction() const { return permissionAction_; }
 
     // The user of the current row; 0 on the row being added or when the list
@@ -59,35 +55,27 @@ private:
     void fillRow(int row, const UserRow& user);
     void showCurrent();
     void setState(State state);
-    void updateNavigator();
-    void moveTo(int row);
     bool showFailure(const std::exception& e);
 
     void addNew();
     void modify();
     void saveNew();
     void saveModified();
+    // Runs a save (adding or changing); a refusal is told and the edit
+    // stays, else the list is read again with the user of id (read once the
+    // save has run) current.
+    void store(const std::function<std::string()>& save, const std::int64_t& id);
     void cancel();
     void remove();
-    void exitWindow();
 
     AppContext& ctx_;
     Prompter& prompter_;
     State state_ = State::Browse;
     std::vector<UserRow> rows_;
-    int rowBeforeInsert_ = -1;
 
     QTableWidget* grid_;
     QLineEdit* nameEdit_;
     QLineEdit* remarkEdit_;
-    QToolButton* navigator_[4];
-    QPushButton* newButton_;
-    QPushButton* modifyButton_;
-    QPushButton* saveNewButton_;
-    QPushButton* saveModifiedButton_;
-    QPushButton* cancelButton_;
-    QPushButton* deleteButton_;
-    QPushButton* exitButton_;
     QMenu* contextMenu_;
     QAction* permissionAction_;
 };

@@ -9,14 +9,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTableView>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -35,8 +32,6 @@ namespace korvane {
 
 namespace {
 
-const QString kDeleteQuestion = QStringLiteral("确认要删除吗？该删除将不可恢复！");
-const QString kDeleteCaption = QStringLiteral("删除");
 constexpr int kFieldWidth = 160;
 constexpr int kFieldsPerLine = 3;
 
@@ -63,13 +58,6 @@ QString fieldText(const CarColumn& c, const std::string& stored) {
     } catch (const MoneyParseError&) {
     }
     return qs(stored);
-}
-
-void closeWindow(QWidget* w) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-        sub->close();
-    else
-        w->close();
 }
 
 } // namespace
@@ -99,18 +87,13 @@ void TfrmCar_M::FormCreate() {
 void TfrmCar_M::buildUi() {
     const auto& cols = carColumns();
     grid_ = new QTableWidget(this);
-    grid_->setObjectName("DBGrid1");
+    setUpRecordGrid(grid_, 22);
     grid_->setColumnCount(static_cast<int>(cols.size()) + 1);
     QStringList headers;
     for (const auto& c : cols)
         headers << qs(std::string(c.caption));
     headers << QStringLiteral("ID");
     grid_->setHorizontalHeaderLabels(headers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setAlternatingRowColors(true);
-    grid_->verticalHeader()->setDefaultSectionSize(22);
     grid_->verticalHeader()->setVisible(false);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->horizontalHeader()->setHighlightSections(false);
@@ -125,47 +108,8 @@ void TfrmCar_M::buildUi() {
 
     QWidget* details = buildDetails();
 
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(6);
-    const char* navNames[4] = {"firstButton", "priorButton", "nextButton", "lastButton"};
-    const QString navTips[4] = {QStringLiteral("第一条"), QStringLiteral("上一条"), QStringLiteral("下一条"),
-                                QStringLiteral("最后一条")};
-    const QStyle::StandardPixmap navIcons[4] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
-                                                QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
-    auto* navigator = new QHBoxLayout;
-    navigator->setSpacing(0);
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(navNames[i]);
-        b->setToolTip(navTips[i]);
-        b->setIcon(style()->standardIcon(navIcons[i]));
-        b->setFixedSize(30, 28);
-        navigator->addWidget(b);
-        navigator_[i] = b;
-    }
-    bar->addLayout(navigator);
-    bar->addSpacing(16);
-    auto makeButton = [this, bar](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        b->setMinimumWidth(86);
-        bar->addWidget(b);
-        return b;
-    };
-    newButton_ = makeButton("ButNew", QStringLiteral("新增（&N）"));
-    modifyButton_ = makeButton("ButMed", QStringLiteral("修改（&E）"));
-    saveButton_ = makeButton("ButSave", QStringLiteral("保存（&S）"));
-    saveEditButton_ = makeButton("ButSaveEdit", QStringLiteral("保存（&S）"));
-    cancelButton_ = makeButton("ButCan", QStringLiteral("取消（&C）"));
-    deleteButton_ = makeButton("ButDel", QStringLiteral("删除（&D）"));
-    exitButton_ = makeButton("ButExi", QStringLiteral("退出（&X）"));
-    bar->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid_, 1);
-    layout->addWidget(details);
-    layout->addLayout(bar);
+    bar_ = new EditorBar(grid_, details, publishedCommands(this), this, {.styleIcons = true});
+    layOutEditor(this, grid_, details, bar_);
 
     menu_ = new QMenu(this);
     menu_->addAction(QStringLiteral("图片管理 &I"), this, &TfrmCar_M::I1Click)->setObjectName("I1");
@@ -175,22 +119,7 @@ void TfrmCar_M::buildUi() {
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->popup(grid_->viewport()->mapToGlobal(pos)); });
 
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
-        if (state_ == State::Browse)
-            showCurrent();
-        updateNavigator();
-    });
-    connect(navigator_[0], &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(navigator_[1], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() - 1); });
-    connect(navigator_[2], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() + 1); });
-    connect(navigator_[3], &QToolButton::clicked, this, [this] { moveTo(grid_->rowCount() - 1); });
-    connect(newButton_, &QPushButton::clicked, this, &TfrmCar_M::ButNewClick);
-    connect(modifyButton_, &QPushButton::clicked, this, &TfrmCar_M::ButMedClick);
-    connect(saveButton_, &QPushButton::clicked, this, &TfrmCar_M::ButSaveClick);
-    connect(saveEditButton_, &QPushButton::clicked, this, &TfrmCar_M::ButSaveEditClick);
-    connect(cancelButton_, &QPushButton::clicked, this, &TfrmCar_M::ButCanClick);
-    connect(deleteButton_, &QPushButton::clicked, this, &TfrmCar_M::ButDelClick);
-    connect(exitButton_, &QPushButton::clicked, this, &TfrmCar_M::ButExiClick);
+    connect(bar_, &EditorBar::browsedTo, this, [this] { showCurrent(); });
 }
 
 QWidget* TfrmCar_M::buildDetails() {
@@ -292,16 +221,10 @@ void TfrmCar_M::Ref() {
         prompter_.error(this, qs(e.what()));
         rows_.clear();
     }
-    {
-        QSignalBlocker block(grid_);
-        grid_->clearContents();
-        grid_->setRowCount(static_cast<int>(rows_.size()));
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            fillRow(static_cast<int>(i), rows_[i]);
-        grid_->setCurrentCell(rows_.empty() ? -1 : 0, rows_.empty() ? -1 : 0);
-    }
+    bar_->fillGrid(
+        static_cast<int>(rows_.size()),
+        [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, rows_.empty() ? -1 : 0);
     showCurrent();
-    updateNavigator();
 }
 
 void TfrmCar_M::myBool(bool display) {
@@ -341,42 +264,14 @@ void TfrmCar_M::showCurrent() {
 
 void TfrmCar_M::setState(State state) {
     state_ = state;
-    const bool browse = state == State::Browse;
-    details_->setEnabled(!browse);
-    newButton_->setEnabled(browse);
-    modifyButton_->setEnabled(browse);
-    deleteButton_->setEnabled(browse);
-    saveButton_->setVisible(state != State::Modify);
-    saveEditButton_->setVisible(state == State::Modify);
-    saveButton_->setEnabled(state == State::New);
-    saveEditButton_->setEnabled(state == State::Modify);
-    cancelButton_->setEnabled(!browse);
-    exitButton_->setEnabled(true);
-    grid_->setEnabled(browse);
-    myBool(browse);
-    updateNavigator();
-}
-
-void TfrmCar_M::updateNavigator() {
-    const bool browse = state_ == State::Browse;
-    const int row = grid_->currentRow();
-    const int last = grid_->rowCount() - 1;
-    navigator_[0]->setEnabled(browse && row > 0);
-    navigator_[1]->setEnabled(browse && row > 0);
-    navigator_[2]->setEnabled(browse && row >= 0 && row < last);
-    navigator_[3]->setEnabled(browse && row >= 0 && row < last);
-}
-
-void TfrmCar_M::moveTo(int row) {
-    if (state_ != State::Browse || row < 0 || row >= grid_->rowCount())
-        return;
-    grid_->setCurrentCell(row, std::max(grid_->currentColumn(), 0));
+    bar_->setState(state);
+    myBool(state == State::Browse);
 }
 
 void TfrmCar_M::selectCar(std::int64_t id) {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (rows_[i].id == id) {
-            moveTo(static_cast<int>(i));
+            bar_->moveTo(static_cast<int>(i));
             return;
         }
 }
@@ -417,12 +312,8 @@ void TfrmCar_M::saved(std::int64_t id) {
 void TfrmCar_M::ButNewClick() {
     if (state_ != State::Browse)
         return;
-    rowBeforeNew_ = grid_->currentRow();
     state_ = State::New;
-    const int row = grid_->rowCount();
-    grid_->insertRow(row);
-    fillRow(row, CarRow{});
-    grid_->setCurrentCell(row, 0);
+    bar_->appendNewRow([this](int row) { fillRow(row, CarRow{}); });
     setState(State::New);
     for (QLineEdit* edit : fields_)
         edit->clear();
@@ -503,9 +394,7 @@ void TfrmCar_M::ButSaveEditClick() {
 void TfrmCar_M::ButCanClick() {
     if (state_ == State::New) {
         state_ = State::Browse;
-        grid_->removeRow(grid_->rowCount() - 1);
-        if (rowBeforeNew_ >= 0 && rowBeforeNew_ < grid_->rowCount())
-            grid_->setCurrentCell(rowBeforeNew_, 0);
+        bar_->removeNewRow();
     } else if (state_ == State::Modify) {
         state_ = State::Browse;
     } else {
@@ -522,7 +411,7 @@ void TfrmCar_M::ButDelClick() {
     const std::int64_t id = currentId();
     if (id == 0 || currentPlate().isEmpty())
         return;
-    if (!prompter_.question(this, kDeleteQuestion, kDeleteCaption))
+    if (!confirmDelete(prompter_, this))
         return;
     try {
         register_.remove(id);
@@ -615,12 +504,7 @@ TfrmCar_Q::TfrmCar_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
     top->addLayout(buttons);
 
     grid_ = new QTableView(this);
-    grid_->setObjectName("DBGrid1");
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setAlternatingRowColors(true);
-    grid_->verticalHeader()->setDefaultSectionSize(22);
+    setUpRecordGrid(grid_, 22);
 
     count_ = new QLabel(QString::fromUtf8(kCarCountCaption), this);
     count_->setObjectName("Label1");

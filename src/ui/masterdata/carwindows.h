@@ -15,6 +15,7 @@
 
 #include "core/db/filter.h"
 #include "core/masterdata/cars.h"
+#include "ui/data/editorbar.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -26,7 +27,6 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QTableWidget;
-class QToolButton;
 
 namespace korvane {
 
@@ -35,11 +35,11 @@ class LookupBox;
 class Prompter;
 class ResultModel;
 
-class TfrmCar_M : public QWidget {
+class TfrmCar_M : public QWidget, public EditorBarAccess {
     Q_OBJECT
 public:
     // Browsing the cars, typing a new car, or changing the current one.
-    enum class State { Browse, New, Modify };
+    using State = EditorState;
 
     TfrmCar_M(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
 
@@ -77,14 +77,6 @@ public:
     QLineEdit* field(std::string_view column) const;
     QDateEdit* datePicker(std::string_view column) const;
     LookupBox* pickList(std::string_view column) const;
-    QToolButton* navigatorButton(int i) const { return navigator_[i]; }
-    QPushButton* newButton() const { return newButton_; }
-    QPushButton* modifyButton() const { return modifyButton_; }
-    QPushButton* saveButton() const { return saveButton_; }
-    QPushButton* saveEditButton() const { return saveEditButton_; }
-    QPushButton* cancelButton() const { return cancelButton_; }
-    QPushButton* deleteButton() const { return deleteButton_; }
-    QPushButton* exitButton() const { return exitButton_; }
     QMenu* contextMenu() const { return menu_; }
 
 private:
@@ -94,8 +86,6 @@ private:
     void fillRow(int row, const CarRow& car);
     void showCurrent();
     void setState(State state);
-    void updateNavigator();
-    void moveTo(int row);
     void selectCar(std::int64_t id);
     CarValues typedValues() const;
     void refuse(const CarOutcome& outcome);
@@ -107,7 +97,6 @@ private:
     State state_ = State::Browse;
     bool browseDisplay_ = true;
     std::vector<CarRow> rows_;
-    int rowBeforeNew_ = -1;
 
     QTableWidget* grid_ = nullptr;
     QGroupBox* details_ = nullptr;
@@ -115,14 +104,6 @@ private:
     std::vector<QStackedWidget*> stacks_; // null for a column without an edit control
     std::map<std::string, QDateEdit*, std::less<>> dates_;
     std::map<std::string, LookupBox*, std::less<>> lists_;
-    QToolButton* navigator_[4] = {};
-    QPushButton* newButton_ = nullptr;
-    QPushButton* modifyButton_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
-    QPushButton* saveEditButton_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
-    QPushButton* deleteButton_ = nullptr;
-    QPushButton* exitButton_ = nullptr;
     QMenu* menu_ = nullptr;
 };
 

@@ -2,17 +2,10 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
 #include <QTableWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
@@ -25,37 +18,8 @@ namespace korvane {
 
 namespace {
 
-const QString kDeleteQuestion = QStringLiteral("确认要删除吗？该删除将不可恢复！");
-const QString kDeleteCaption = QStringLiteral("删除");
 // Longest amount text a money field takes ("-922337203685477.5808").
 constexpr int kMoneyLength = 21;
-
-// The navigator's pictures: a triangle pointing left or right, with a bar
-// for the first and the last row.
-QIcon navigatorIcon(bool forward, bool bar) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x30, 0x50, 0x80));
-    QPainterPath tri;
-    if (forward) {
-        tri.moveTo(5, 3);
-        tri.lineTo(11, 8);
-        tri.lineTo(5, 13);
-    } else {
-        tri.moveTo(11, 3);
-        tri.lineTo(5, 8);
-        tri.lineTo(11, 13);
-    }
-    tri.closeSubpath();
-    p.drawPath(tri);
-    if (bar)
-        p.drawRect(forward ? QRectF(11.5, 3, 2, 10) : QRectF(2.5, 3, 2, 10));
-    p.end();
-    return QIcon(pm);
-}
 
 // A grid column as wide as the text its field holds, within reason.
 int defaultGridWidth(const LookupEditorDef& def, const LookupColumn& column) {
@@ -85,17 +49,12 @@ void LookupEditorWindow::FormCreate() {
 void LookupEditorWindow::buildUi() {
     // The grid: every column of the list query; thePY is kept but hidden.
     grid_ = new QTableWidget(this);
-    grid_->setObjectName("DBGrid1");
+    setUpRecordGrid(grid_, 24);
     grid_->setColumnCount(static_cast<int>(def_.columns.size()));
     QStringList headers;
     for (const auto& c : def_.columns)
         headers << qs(std::string(c.caption.empty() ? c.name : c.caption));
     grid_->setHorizontalHeaderLabels(headers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setAlternatingRowColors(true);
-    grid_->verticalHeader()->setDefaultSectionSize(24);
     grid_->verticalHeader()->setVisible(false);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->horizontalHeader()->setHighlightSections(false);
@@ -113,67 +72,9 @@ void LookupEditorWindow::buildUi() {
 
     QWidget* details = buildDetails();
 
-    // The button bar: the navigator, then the commands.
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(6);
-    const char* navNames[4] = {"firstButton", "priorButton", "nextButton", "lastButton"};
-    const QString navTips[4] = {QStringLiteral("第一条"), QStringLiteral("上一条"), QStringLiteral("下一条"),
-                                QStringLiteral("最后一条")};
-    const bool forward[4] = {false, false, true, true};
-    const bool withBar[4] = {true, false, false, true};
-    auto* navigator = new QHBoxLayout;
-    navigator->setSpacing(0);
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(navNames[i]);
-        b->setToolTip(navTips[i]);
-        b->setIcon(navigatorIcon(forward[i], withBar[i]));
-        b->setFixedSize(30, 28);
-        navigator->addWidget(b);
-        navigator_[i] = b;
-    }
-    bar->addLayout(navigator);
-    bar->addSpacing(16);
-
-    auto makeButton = [this, bar](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        b->setMinimumWidth(86);
-        bar->addWidget(b);
-        return b;
-    };
-    newButton_ = makeButton("ButNew", QStringLiteral("新增（&N）"));
-    modifyButton_ = makeButton("ButMed", QStringLiteral("修改（&E）"));
-    // Two save buttons in one place; the state shows the one that fits.
-    saveButton_ = makeButton("ButSave", QStringLiteral("保存（&S）"));
-    saveEditButton_ = makeButton("ButSaveEdit", QStringLiteral("保存（&S）"));
-    cancelButton_ = makeButton("ButCan", QStringLiteral("取消（&C）"));
-    deleteButton_ = makeButton("ButDel", QStringLiteral("删除（&D）"));
-    exitButton_ = makeButton("ButExi", QStringLiteral("退出（&X）"));
-    bar->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid_, 1);
-    layout->addWidget(details);
-    layout->addLayout(bar);
-
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
-        if (state_ == State::Browse)
-            showCurrent();
-        updateNavigator();
-    });
-    connect(navigator_[0], &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(navigator_[1], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() - 1); });
-    connect(navigator_[2], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() + 1); });
-    connect(navigator_[3], &QToolButton::clicked, this, [this] { moveTo(grid_->rowCount() - 1); });
-    connect(newButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButNewClick);
-    connect(modifyButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButMedClick);
-    connect(saveButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButSaveClick);
-    connect(saveEditButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButSaveEditClick);
-    connect(cancelButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButCanClick);
-    connect(deleteButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButDelClick);
-    connect(exitButton_, &QPushButton::clicked, this, &LookupEditorWindow::ButExiClick);
+    bar_ = new EditorBar(grid_, details, publishedCommands(this), this);
+    layOutEditor(this, grid_, details, bar_);
+    connect(bar_, &EditorBar::browsedTo, this, [this] { showCurrent(); });
 }
 
 QWidget* LookupEditorWindow::buildDetails() {
@@ -257,16 +158,10 @@ void LookupEditorWindow::refreshList() {
         prompter_.error(this, qs(e.what()));
         rows_.clear();
     }
-    {
-        QSignalBlocker block(grid_);
-        grid_->clearContents();
-        grid_->setRowCount(static_cast<int>(rows_.size()));
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            fillRow(static_cast<int>(i), rows_[i]);
-        grid_->setCurrentCell(rows_.empty() ? -1 : 0, rows_.empty() ? -1 : 0);
-    }
+    bar_->fillGrid(
+        static_cast<int>(rows_.size()),
+        [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, rows_.empty() ? -1 : 0);
     showCurrent();
-    updateNavigator();
 }
 
 std::int64_t LookupEditorWindow::currentId() const {
@@ -288,35 +183,7 @@ void LookupEditorWindow::showCurrent() {
 
 void LookupEditorWindow::setState(State state) {
     state_ = state;
-    const bool browse = state == State::Browse;
-    details_->setEnabled(!browse);
-    newButton_->setEnabled(browse);
-    modifyButton_->setEnabled(browse);
-    deleteButton_->setEnabled(browse);
-    saveButton_->setVisible(state != State::Modify);
-    saveEditButton_->setVisible(state == State::Modify);
-    saveButton_->setEnabled(state == State::New);
-    saveEditButton_->setEnabled(state == State::Modify);
-    cancelButton_->setEnabled(!browse);
-    exitButton_->setEnabled(true);
-    grid_->setEnabled(browse);
-    updateNavigator();
-}
-
-void LookupEditorWindow::updateNavigator() {
-    const bool browse = state_ == State::Browse;
-    const int row = grid_->currentRow();
-    const int last = grid_->rowCount() - 1;
-    navigator_[0]->setEnabled(browse && row > 0);
-    navigator_[1]->setEnabled(browse && row > 0);
-    navigator_[2]->setEnabled(browse && row >= 0 && row < last);
-    navigator_[3]->setEnabled(browse && row >= 0 && row < last);
-}
-
-void LookupEditorWindow::moveTo(int row) {
-    if (state_ != State::Browse || row < 0 || row >= grid_->rowCount())
-        return;
-    grid_->setCurrentCell(row, std::max(grid_->currentColumn(), 0));
+    bar_->setState(state);
 }
 
 LookupValues LookupEditorWindow::typedValues() const {
@@ -336,12 +203,8 @@ void LookupEditorWindow::refuse(const LookupOutcome& outcome) {
 void LookupEditorWindow::ButNewClick() {
     if (state_ != State::Browse)
         return;
-    rowBeforeNew_ = grid_->currentRow();
     state_ = State::New;
-    const int row = grid_->rowCount();
-    grid_->insertRow(row);
-    fillRow(row, LookupRow{});
-    grid_->setCurrentCell(row, 0);
+    bar_->appendNewRow([this](int row) { fillRow(row, LookupRow{}); });
     setState(State::New);
     for (QLineEdit* edit : fields_)
         edit->clear();
@@ -405,9 +268,7 @@ void LookupEditorWindow::ButSaveEditClick() {
 void LookupEditorWindow::ButCanClick() {
     if (state_ == State::New) {
         state_ = State::Browse;
-        grid_->removeRow(grid_->rowCount() - 1);
-        if (rowBeforeNew_ >= 0 && rowBeforeNew_ < grid_->rowCount())
-            grid_->setCurrentCell(rowBeforeNew_, 0);
+        bar_->removeNewRow();
     } else if (state_ == State::Modify) {
         state_ = State::Browse;
         const int row = grid_->currentRow();
@@ -436,7 +297,7 @@ void LookupEditorWindow::ButDelClick() {
             prompter_.message(this, qs(refusal));
             return;
         }
-        if (!prompter_.question(this, kDeleteQuestion, kDeleteCaption))
+        if (!confirmDelete(prompter_, this))
             return;
         table_.remove(current.id);
     } catch (const std::exception& e) {
@@ -446,10 +307,7 @@ void LookupEditorWindow::ButDelClick() {
 }
 
 void LookupEditorWindow::ButExiClick() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    closeWindow(this);
 }
 
 } // namespace korvane

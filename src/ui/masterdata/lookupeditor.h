@@ -11,23 +11,21 @@
 #include <vector>
 
 #include "core/masterdata/lookuptables.h"
+#include "ui/data/editorbar.h"
 
 class QGroupBox;
 class QLineEdit;
-class QPushButton;
 class QTableWidget;
-class QToolButton;
 
 namespace korvane {
 
 class AppContext;
 class Prompter;
 
-class LookupEditorWindow : public QWidget {
+class LookupEditorWindow : public QWidget, public EditorBarAccess {
     Q_OBJECT
 public:
-    // Browsing the rows, typing a new row, or changing the current one.
-    enum class State { Browse, New, Modify };
+    using State = EditorState;
 
     const LookupEditorDef& descriptor() const { return def_; }
     State state() const { return state_; }
@@ -37,14 +35,6 @@ public:
     // The edit field of a column; null for a column that is not edited.
     QLineEdit* field(std::string_view column) const;
     QLineEdit* nameField() const { return fields_.front(); }
-    QToolButton* navigatorButton(int i) const { return navigator_[i]; }
-    QPushButton* newButton() const { return newButton_; }
-    QPushButton* modifyButton() const { return modifyButton_; }
-    QPushButton* saveButton() const { return saveButton_; }
-    QPushButton* saveEditButton() const { return saveEditButton_; }
-    QPushButton* cancelButton() const { return cancelButton_; }
-    QPushButton* deleteButton() const { return deleteButton_; }
-    QPushButton* exitButton() const { return exitButton_; }
 
     // The stored row under the cursor; 0 when the list is empty or a new
     // row is being typed.
@@ -72,8 +62,6 @@ private:
     void fillRow(int row, const LookupRow& values);
     void showCurrent();
     void setState(State state);
-    void updateNavigator();
-    void moveTo(int row);
     LookupValues typedValues() const;
     void refuse(const LookupOutcome& outcome);
 
@@ -83,20 +71,11 @@ private:
     LookupTable table_;
     State state_ = State::Browse;
     std::vector<LookupRow> rows_;
-    int rowBeforeNew_ = -1;
 
     QTableWidget* grid_ = nullptr;
     QGroupBox* details_ = nullptr;
     std::vector<QLineEdit*> fields_; // aligned with def_.editColumns()
     std::vector<int> fieldColumns_;  // grid column of each field
-    QToolButton* navigator_[4] = {};
-    QPushButton* newButton_ = nullptr;
-    QPushButton* modifyButton_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
-    QPushButton* saveEditButton_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
-    QPushButton* deleteButton_ = nullptr;
-    QPushButton* exitButton_ = nullptr;
 };
 
 } // namespace korvane

@@ -8,15 +8,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -34,37 +30,8 @@ namespace korvane {
 
 namespace {
 
-const QString kDeleteQuestion = QStringLiteral("确认要删除吗？该删除将不可恢复！");
-const QString kDeleteCaption = QStringLiteral("删除");
 constexpr int kFieldWidth = 160;
 constexpr int kMemoLines = 3;
-
-// The navigator's pictures: a triangle pointing left or right, with a bar
-// for the first and the last row.
-QIcon navigatorIcon(bool forward, bool bar) {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x30, 0x50, 0x80));
-    QPainterPath tri;
-    if (forward) {
-        tri.moveTo(5, 3);
-        tri.lineTo(11, 8);
-        tri.lineTo(5, 13);
-    } else {
-        tri.moveTo(11, 3);
-        tri.lineTo(5, 8);
-        tri.lineTo(11, 13);
-    }
-    tri.closeSubpath();
-    p.drawPath(tri);
-    if (bar)
-        p.drawRect(forward ? QRectF(11.5, 3, 2, 10) : QRectF(2.5, 3, 2, 10));
-    p.end();
-    return QIcon(pm);
-}
 
 // A list column as wide as its text, unless the register sets a width.
 int listWidth(const RosterColumn& c) {
@@ -75,13 +42,6 @@ int listWidth(const RosterColumn& c) {
 
 QDate toQDate(const Date& d) {
     return QDate(d.year, d.month, d.day);
-}
-
-void closeWindow(QWidget* w) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-        sub->close();
-    else
-        w->close();
 }
 
 } // namespace
@@ -115,18 +75,13 @@ void RosterEditorWindow::buildUi() {
     // The grid: every column of the list; thePY is kept but hidden.
     const int columnCount = static_cast<int>(def_.columns.size()) + 1;
     grid_ = new QTableWidget(this);
-    grid_->setObjectName("DBGrid1");
+    setUpRecordGrid(grid_, 24);
     grid_->setColumnCount(columnCount);
     QStringList headers;
     for (const RosterColumn& c : def_.columns)
         headers << qs(std::string(c.caption));
     headers << QStringLiteral("thePY");
     grid_->setHorizontalHeaderLabels(headers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setAlternatingRowColors(true);
-    grid_->verticalHeader()->setDefaultSectionSize(24);
     grid_->verticalHeader()->setVisible(false);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     grid_->horizontalHeader()->setHighlightSections(false);
@@ -136,67 +91,9 @@ void RosterEditorWindow::buildUi() {
 
     QWidget* details = buildDetails();
 
-    // The button bar: the navigator, then the commands.
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(6);
-    const char* navNames[4] = {"firstButton", "priorButton", "nextButton", "lastButton"};
-    const QString navTips[4] = {QStringLiteral("第一条"), QStringLiteral("上一条"), QStringLiteral("下一条"),
-                                QStringLiteral("最后一条")};
-    const bool forward[4] = {false, false, true, true};
-    const bool withBar[4] = {true, false, false, true};
-    auto* navigator = new QHBoxLayout;
-    navigator->setSpacing(0);
-    for (int i = 0; i < 4; ++i) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(navNames[i]);
-        b->setToolTip(navTips[i]);
-        b->setIcon(navigatorIcon(forward[i], withBar[i]));
-        b->setFixedSize(30, 28);
-        navigator->addWidget(b);
-        navigator_[i] = b;
-    }
-    bar->addLayout(navigator);
-    bar->addSpacing(16);
-
-    auto makeButton = [this, bar](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        b->setMinimumWidth(86);
-        bar->addWidget(b);
-        return b;
-    };
-    newButton_ = makeButton("ButNew", QStringLiteral("新增（&N）"));
-    modifyButton_ = makeButton("ButMed", QStringLiteral("修改（&E）"));
-    // Two save buttons in one place; the state shows the one that fits.
-    saveButton_ = makeButton("ButSave", QStringLiteral("保存（&S）"));
-    saveEditButton_ = makeButton("ButSaveEdit", QStringLiteral("保存（&S）"));
-    cancelButton_ = makeButton("ButCan", QStringLiteral("取消（&C）"));
-    deleteButton_ = makeButton("ButDel", QStringLiteral("删除（&D）"));
-    exitButton_ = makeButton("ButExi", QStringLiteral("退出（&X）"));
-    bar->addStretch();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(grid_, 1);
-    layout->addWidget(details);
-    layout->addLayout(bar);
-
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
-        if (state_ == State::Browse)
-            showCurrent();
-        updateNavigator();
-    });
-    connect(navigator_[0], &QToolButton::clicked, this, [this] { moveTo(0); });
-    connect(navigator_[1], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() - 1); });
-    connect(navigator_[2], &QToolButton::clicked, this, [this] { moveTo(grid_->currentRow() + 1); });
-    connect(navigator_[3], &QToolButton::clicked, this, [this] { moveTo(grid_->rowCount() - 1); });
-    connect(newButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButNewClick);
-    connect(modifyButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButMedClick);
-    connect(saveButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButSaveClick);
-    connect(saveEditButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButSaveEditClick);
-    connect(cancelButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButCanClick);
-    connect(deleteButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButDelClick);
-    connect(exitButton_, &QPushButton::clicked, this, &RosterEditorWindow::ButExiClick);
+    bar_ = new EditorBar(grid_, details, publishedCommands(this), this);
+    layOutEditor(this, grid_, details, bar_);
+    connect(bar_, &EditorBar::browsedTo, this, [this] { showCurrent(); });
 }
 
 QWidget* RosterEditorWindow::buildDetails() {
@@ -369,18 +266,12 @@ void RosterEditorWindow::reload(std::int64_t selectId) {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (selectId != 0 && rows_[i].id == selectId)
             current = static_cast<int>(i);
-    {
-        QSignalBlocker block(grid_);
-        grid_->clearContents();
-        grid_->setRowCount(static_cast<int>(rows_.size()));
-        for (std::size_t i = 0; i < rows_.size(); ++i)
-            fillRow(static_cast<int>(i), rows_[i]);
-        grid_->setCurrentCell(current, current < 0 ? -1 : 0);
-    }
+    bar_->fillGrid(
+        static_cast<int>(rows_.size()),
+        [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, current);
     if (current >= 0)
         grid_->scrollToItem(grid_->item(current, 0));
     showCurrent();
-    updateNavigator();
 }
 
 const RosterRow* RosterEditorWindow::currentRow() const {
@@ -441,38 +332,11 @@ void RosterEditorWindow::mirror(int gridColumn, const QString& text) {
 
 void RosterEditorWindow::setState(State state) {
     state_ = state;
+    bar_->setState(state);
     const bool browse = state == State::Browse;
-    details_->setEnabled(!browse);
-    newButton_->setEnabled(browse);
-    modifyButton_->setEnabled(browse);
-    deleteButton_->setEnabled(browse);
-    saveButton_->setVisible(state != State::Modify);
-    saveEditButton_->setVisible(state == State::Modify);
-    saveButton_->setEnabled(state == State::New);
-    saveEditButton_->setEnabled(state == State::Modify);
-    cancelButton_->setEnabled(!browse);
-    exitButton_->setEnabled(true);
-    grid_->setEnabled(browse);
     for (const Field& f : fields_)
         if (f.stack)
             f.stack->setCurrentWidget(browse ? static_cast<QWidget*>(f.line) : f.picker);
-    updateNavigator();
-}
-
-void RosterEditorWindow::updateNavigator() {
-    const bool browse = state_ == State::Browse;
-    const int row = grid_->currentRow();
-    const int last = grid_->rowCount() - 1;
-    navigator_[0]->setEnabled(browse && row > 0);
-    navigator_[1]->setEnabled(browse && row > 0);
-    navigator_[2]->setEnabled(browse && row >= 0 && row < last);
-    navigator_[3]->setEnabled(browse && row >= 0 && row < last);
-}
-
-void RosterEditorWindow::moveTo(int row) {
-    if (state_ != State::Browse || row < 0 || row >= grid_->rowCount())
-        return;
-    grid_->setCurrentCell(row, std::max(grid_->currentColumn(), 0));
 }
 
 RosterValues RosterEditorWindow::typedValues() const {
@@ -505,15 +369,10 @@ void RosterEditorWindow::showError(const std::exception& e) {
 void RosterEditorWindow::ButNewClick() {
     if (state_ != State::Browse)
         return;
-    rowBeforeNew_ = grid_->currentRow();
     state_ = State::New;
-    const int row = grid_->rowCount();
-    {
-        QSignalBlocker block(grid_);
-        grid_->insertRow(row);
+    bar_->appendNewRow([this](int row) {
         fillRow(row, RosterRow{0, std::vector<std::string>(def_.columns.size()), {}});
-        grid_->setCurrentCell(row, 0);
-    }
+    });
     clearFields();
     setState(State::New);
     // The new row shows the date the picker proposes.
@@ -600,12 +459,7 @@ void RosterEditorWindow::ButSaveEditClick() {
 void RosterEditorWindow::ButCanClick() {
     if (state_ == State::New) {
         state_ = State::Browse;
-        {
-            QSignalBlocker block(grid_);
-            grid_->removeRow(grid_->rowCount() - 1);
-            if (rowBeforeNew_ >= 0 && rowBeforeNew_ < grid_->rowCount())
-                grid_->setCurrentCell(rowBeforeNew_, 0);
-        }
+        bar_->removeNewRow();
     } else if (state_ == State::Modify) {
         state_ = State::Browse;
         if (const RosterRow* row = currentRow())
@@ -625,7 +479,7 @@ void RosterEditorWindow::ButDelClick() {
     const int nameIndex = def_.columnIndex(def_.nameColumn);
     if (!row || row->values[static_cast<std::size_t>(nameIndex)].empty())
         return;
-    if (!prompter_.question(this, kDeleteQuestion, kDeleteCaption))
+    if (!confirmDelete(prompter_, this))
         return;
     const int at = grid_->currentRow();
     try {
@@ -708,12 +562,7 @@ RosterQueryWindow::RosterQueryWindow(AppContext& ctx, Prompter& prompter, const 
     top->addLayout(buttons);
 
     grid_ = new QTableView(this);
-    grid_->setObjectName("DBGrid1");
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setAlternatingRowColors(true);
-    grid_->verticalHeader()->setDefaultSectionSize(22);
+    setUpRecordGrid(grid_, 22);
     grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     count_ = new QLabel(qs(std::string(def_.countCaption)), this);

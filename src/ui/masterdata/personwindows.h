@@ -14,6 +14,7 @@
 
 #include "core/db/filter.h"
 #include "core/masterdata/persons.h"
+#include "ui/data/editorbar.h"
 
 class QCheckBox;
 class QDateEdit;
@@ -25,7 +26,6 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QTableWidget;
-class QToolButton;
 
 namespace korvane {
 
@@ -34,11 +34,10 @@ class LookupBox;
 class Prompter;
 class ResultModel;
 
-class RosterEditorWindow : public QWidget {
+class RosterEditorWindow : public QWidget, public EditorBarAccess {
     Q_OBJECT
 public:
-    // Browsing the rows, typing a new row, or changing the current one.
-    enum class State { Browse, New, Modify };
+    using State = EditorState;
 
     const RosterDef& descriptor() const { return def_; }
     State state() const { return state_; }
@@ -53,14 +52,6 @@ public:
     QPlainTextEdit* memoEdit(std::string_view column) const;
     // The widget of the column that takes the focus in the current state.
     QWidget* editor(std::string_view column) const;
-    QToolButton* navigatorButton(int i) const { return navigator_[i]; }
-    QPushButton* newButton() const { return newButton_; }
-    QPushButton* modifyButton() const { return modifyButton_; }
-    QPushButton* saveButton() const { return saveButton_; }
-    QPushButton* saveEditButton() const { return saveEditButton_; }
-    QPushButton* cancelButton() const { return cancelButton_; }
-    QPushButton* deleteButton() const { return deleteButton_; }
-    QPushButton* exitButton() const { return exitButton_; }
 
     // The stored row under the cursor; 0 when the list is empty or a new
     // row is being typed.
@@ -98,8 +89,6 @@ private:
     void fillRow(int row, const RosterRow& values);
     void showCurrent();
     void setState(State state);
-    void updateNavigator();
-    void moveTo(int row);
     void clearFields();
     void mirror(int gridColumn, const QString& text);
     const RosterRow* currentRow() const;
@@ -114,20 +103,11 @@ private:
     Roster roster_;
     State state_ = State::Browse;
     std::vector<RosterRow> rows_;
-    int rowBeforeNew_ = -1;
     bool loading_ = false; // fields are being filled from a row
 
     QTableWidget* grid_ = nullptr;
     QGroupBox* details_ = nullptr;
     std::vector<Field> fields_; // aligned with def_.columns
-    QToolButton* navigator_[4] = {};
-    QPushButton* newButton_ = nullptr;
-    QPushButton* modifyButton_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
-    QPushButton* saveEditButton_ = nullptr;
-    QPushButton* cancelButton_ = nullptr;
-    QPushButton* deleteButton_ = nullptr;
-    QPushButton* exitButton_ = nullptr;
 };
 
 class RosterQueryWindow : public QWidget {
