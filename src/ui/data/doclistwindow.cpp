@@ -5,11 +5,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -17,6 +15,7 @@
 #include "core/data/appcontext.h"
 #include "ui/app/prompter.h"
 #include "core/data/docexport.h"
+#include "ui/data/editorbar.h"
 #include "ui/data/exporting.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
@@ -38,8 +37,6 @@ QDateEdit* dateEdit(QWidget* parent, const QDate& start) {
     e->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return e;
 }
-
-const QString kDeleteQuestion = QStringLiteral("确认要删除吗？该删除将不可恢复！");
 
 } // namespace
 
@@ -71,12 +68,7 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
     top->addLayout(buttons);
 
     grid_ = new QTableView(this);
-    grid_->setObjectName("DBGrid1");
-    grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setAlternatingRowColors(true);
-    grid_->verticalHeader()->setDefaultSectionSize(22);
+    setUpRecordGrid(grid_, 22);
 
     auto* footer = new QHBoxLayout;
     count_ = new QLabel(qs(std::string(kind_.countCaption)), this);
@@ -113,12 +105,7 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
     });
 
     connect(query_, &QPushButton::clicked, this, &DocListWindow::runQuery);
-    connect(exit, &QPushButton::clicked, this, [this] {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    connect(exit, &QPushButton::clicked, this, [this] { closeWindow(this); });
 }
 
 void DocListWindow::buildFilters(QWidget* group) {
@@ -317,7 +304,7 @@ void DocListWindow::modifyCurrent() {
 void DocListWindow::deleteCurrent() {
     if (!hasRows() || !ctx_.session.rightDelete)
         return;
-    if (!prompter_.question(this, kDeleteQuestion, QStringLiteral("删除")))
+    if (!confirmDelete(prompter_, this))
         return;
     try {
         softDelete(ctx_.db, kind_, currentId());
