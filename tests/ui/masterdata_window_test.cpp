@@ -404,14 +404,14 @@ TEST_F(MasterdataWindowTest, WithoutRightsModifyAndDeleteDoNothing) {
     ASSERT_TRUE(table("TfrmSOil").add({{"theName", "92号"}}).stored());
     struct Case {
         bool modify, remove;
-        QPushButton* (LookupEditorWindow::*button)() const;
-    } cases[] = {{false, true, &LookupEditorWindow::modifyButton},
-                 {true, false, &LookupEditorWindow::deleteButton}};
+        QPushButton* (*button)(const LookupEditorWindow&);
+    } cases[] = {{false, true, [](const LookupEditorWindow& w) { return w.modifyButton(); }},
+                 {true, false, [](const LookupEditorWindow& w) { return w.deleteButton(); }}};
     for (const auto& c : cases) {
         ctx->session.rightModify = c.modify;
         ctx->session.rightDelete = c.remove;
         auto w = open("TfrmSOil");
-        click(((*w).*c.button)());
+        click(c.button(*w));
         expectState(*w, LookupEditorWindow::State::Browse);
         EXPECT_TRUE(prompter.shown.empty()) << str(prompter.last());
         EXPECT_EQ(count("SELECT count(*) FROM SOil WHERE theName = '92号'"), 1);

@@ -327,15 +327,15 @@ TEST_P(RosterEditorTest, WithoutRightsModifyAndDeleteDoNothing) {
                                   : "INSERT INTO SDri (DName, theDQ) VALUES ('张三', '2025-01-31')");
     struct Right {
         bool modify, remove;
-        QPushButton* (RosterEditorWindow::*button)() const;
-    } rights[] = {{false, true, &RosterEditorWindow::modifyButton},
-                  {true, false, &RosterEditorWindow::deleteButton}};
+        QPushButton* (*button)(const RosterEditorWindow&);
+    } rights[] = {{false, true, [](const RosterEditorWindow& w) { return w.modifyButton(); }},
+                  {true, false, [](const RosterEditorWindow& w) { return w.deleteButton(); }}};
     for (const auto& r : rights) {
         ctx->session.rightModify = r.modify;
         ctx->session.rightDelete = r.remove;
         prompter.answers = {true}; // would be taken by a delete that asks
         auto w = open<RosterEditorWindow>(c.windowClass);
-        click(((*w).*r.button)());
+        click(r.button(*w));
         expectState(*w, State::Browse);
         EXPECT_TRUE(prompter.shown.empty()) << str(prompter.last());
         EXPECT_EQ(count(persons ? "SELECT count(*) FROM SPerson" : "SELECT count(*) FROM SDri"), 1);

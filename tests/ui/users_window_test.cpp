@@ -248,12 +248,13 @@ TEST_F(UsersWindowTest, CancelRestoresTheList) {
     const int row = w.grid()->currentRow();
 
     struct Case {
-        QPushButton* (TfrmUser::*start)() const;
+        QPushButton* (*start)(const TfrmUser&);
         const char* what;
-    } cases[] = {{&TfrmUser::modifyButton, "modify"}, {&TfrmUser::newButton, "new"}};
+    } cases[] = {{[](const TfrmUser& u) { return u.modifyButton(); }, "modify"},
+                 {[](const TfrmUser& u) { return u.newButton(); }, "new"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QTest::mouseClick((w.*c.start)(), Qt::LeftButton);
+        QTest::mouseClick(c.start(w), Qt::LeftButton);
         retype(w.nameEdit(), "改名");
         retype(w.remarkEdit(), "改备注");
         QTest::mouseClick(w.cancelButton(), Qt::LeftButton);
