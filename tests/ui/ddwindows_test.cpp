@@ -81,6 +81,19 @@ TEST_F(TripFormTest, NewTripTakesTheCarsProposalsAndAsksToContinue) {
     EXPECT_EQ(ctx->db.scalar("SELECT M_CB FROM UDD WHERE theNum = '2403150002'")->toInt(), 8000);
 }
 
+TEST_F(TripFormTest, TheUserListFollowsTheDepartmentShown) {
+    TfrmDD_In form(*ctx, prompter);
+    form.show();
+    pick(form.department, QStringLiteral("办公室"));
+    // Another window loads the shared person list for another department.
+    ctx->lookups.load(LookupList::Person, "车队");
+    EXPECT_EQ(form.user->count(), 0);
+    form.user->showPopup();
+    ASSERT_EQ(form.user->count(), 1);
+    EXPECT_EQ(form.user->itemText(0), QStringLiteral("张三"));
+    form.user->hidePopup();
+}
+
 TEST_F(TripFormTest, RefusalsNameTheFieldAndKeepEverything) {
     TfrmDD_In form(*ctx, prompter);
     form.show();

@@ -57,6 +57,11 @@ void LookupBox::refill() {
     setValue(keep);
 }
 
+void LookupBox::showPopup() {
+    emit aboutToShowPopup();
+    QComboBox::showPopup();
+}
+
 void LookupBox::setList(LookupList list) {
     if (list == list_)
         return;

@@ -26,9 +26,13 @@ public:
     // Shows another shared list from now on (the cars of one fleet ...).
     void setList(LookupList list);
 
+    void showPopup() override;
+
 signals:
     // The user chose a text (by picking or by typing it out).
     void chosen(const QString& text);
+    // The list is about to drop down (a window may reload it first).
+    void aboutToShowPopup();
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;

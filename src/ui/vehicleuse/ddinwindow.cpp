@@ -173,6 +173,9 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     });
     connect(department, &LookupBox::chosen, this,
             [this](const QString& d) { ctx_.lookups.load(LookupList::Person, ss(d)); });
+    // Opening the user list shows the persons of the department shown.
+    connect(user, &LookupBox::aboutToShowPopup, this,
+            [this] { ctx_.lookups.load(LookupList::Person, ss(department->value())); });
     connect(car, &LookupBox::chosen, this, &TfrmDD_In::carChosen);
     for (QLineEdit* e : {matter, fromPlace, destination, backPlace})
         e->installEventFilter(this);
