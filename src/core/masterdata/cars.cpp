@@ -1,4 +1,5 @@
 #include "core/masterdata/cars.h"
+#include "core/db/statements.h"
 
 #include "core/text/textchecks.h"
 
@@ -192,18 +193,13 @@ CarOutcome CarRegister::add(const CarValues& values) {
     CarOutcome outcome = check(values, true);
     if (!outcome.stored())
         return outcome;
-    std::string columns, marks;
+    std::vector<std::string_view> columns;
     Params params;
     for (const CarColumn& c : carColumns()) {
-        if (!columns.empty()) {
-            columns += ", ";
-            marks += ", ";
-        }
-        columns += c.name;
-        marks += "?";
+        columns.push_back(c.name);
         params.push_back(c.name == kBalance ? Value(Money()) : boundValue(c, values));
     }
-    db_.execute("INSERT INTO SCar (" + columns + ") VALUES (" + marks + ")", params);
+    db_.execute(insertSql("SCar", columns), params);
     outcome.id = db_.lastInsertId();
     lists_.reloadTable("SCar");
     return outcome;

@@ -1,4 +1,5 @@
 #include "core/masterdata/lookuptables.h"
+#include "core/db/statements.h"
 
 #include "core/text/textchecks.h"
 
@@ -287,18 +288,7 @@ LookupOutcome LookupTable::add(const LookupValues& values) {
     LookupOutcome outcome = check(values, true);
     if (!outcome.stored())
         return outcome;
-    std::string sql = "INSERT INTO " + std::string(def_.table) + " (";
-    std::string marks;
-    for (std::string_view col : writtenColumns(def_)) {
-        if (!marks.empty()) {
-            sql += ", ";
-            marks += ", ";
-        }
-        sql += col;
-        marks += "?";
-    }
-    sql += ") VALUES (" + marks + ")";
-    db_.execute(sql, bindValues(values));
+    db_.execute(insertSql(def_.table, writtenColumns(def_)), bindValues(values));
     const std::int64_t id = db_.lastInsertId();
     lists_.reloadTable(def_.table);
     outcome.row = rowOf(id);
@@ -309,15 +299,7 @@ LookupOutcome LookupTable::modify(std::int64_t id, const LookupValues& values) {
     LookupOutcome outcome = check(values, false);
     if (!outcome.stored())
         return outcome;
-    std::string sql = "UPDATE " + std::string(def_.table) + " SET ";
-    bool first = true;
-    for (std::string_view col : writtenColumns(def_)) {
-        if (!first)
-            sql += ", ";
-        first = false;
-        sql += std::string(col) + " = ?";
-    }
-    sql += " WHERE ID = ?";
+    const std::string sql = updateByIdSql(def_.table, writtenColumns(def_));
     Params params = bindValues(values);
     params.emplace_back(static_cast<long long>(id));
     {

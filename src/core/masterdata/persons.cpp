@@ -1,4 +1,5 @@
 #include "core/masterdata/persons.h"
+#include "core/db/statements.h"
 
 #include "core/text/textchecks.h"
 
@@ -186,18 +187,20 @@ Params Roster::bindValues(const RosterValues& values) const {
     return params;
 }
 
+// The columns a save writes: every column of the register, then thePY.
+static std::vector<std::string_view> writtenColumns(const RosterDef& def) {
+    std::vector<std::string_view> cols;
+    for (const RosterColumn& c : def.columns)
+        cols.push_back(c.name);
+    cols.push_back("thePY");
+    return cols;
+}
+
 RosterOutcome Roster::add(const RosterValues& values) {
     RosterOutcome outcome = check(values, true);
     if (!outcome.stored())
         return outcome;
-    std::string sql = "INSERT INTO " + std::string(def_.table) + " (";
-    std::string marks;
-    for (const RosterColumn& c : def_.columns) {
-        sql += std::string(c.name) + ", ";
-        marks += "?, ";
-    }
-    sql += "thePY) VALUES (" + marks + "?)";
-    db_.execute(sql, bindValues(values));
+    db_.execute(insertSql(def_.table, writtenColumns(def_)), bindValues(values));
     const std::int64_t id = db_.lastInsertId();
     lists_.reloadTable(def_.table);
     outcome.row = row(id);
@@ -208,13 +211,9 @@ RosterOutcome Roster::modify(std::int64_t id, const RosterValues& values) {
     RosterOutcome outcome = check(values, false);
     if (!outcome.stored())
         return outcome;
-    std::string sql = "UPDATE " + std::string(def_.table) + " SET ";
-    for (const RosterColumn& c : def_.columns)
-        sql += std::string(c.name) + " = ?, ";
-    sql += "thePY = ? WHERE ID = ?";
     Params params = bindValues(values);
     params.emplace_back(static_cast<long long>(id));
-    db_.execute(sql, params);
+    db_.execute(updateByIdSql(def_.table, writtenColumns(def_)), params);
     lists_.reloadTable(def_.table);
     outcome.row = row(id);
     return outcome;
