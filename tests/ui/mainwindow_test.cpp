@@ -197,3 +197,21 @@ TEST_F(MainWindowTest, ScreenSizeDecidesBetweenCentredAndMaximised) {
         w.close();
     }
 }
+
+TEST_F(MainWindowTest, VehicleUseItemsOpenTheirWindows) {
+    auto w = windowFor({"0201", "0202", "0203"});
+    const QStringList captions{QStringLiteral("用车单管理"), QStringLiteral("用车单查询"), QStringLiteral("用车单打印")};
+    for (const char* mnum : {"0201", "0202", "0203"})
+        w->openItem(mnum);
+    QStringList opened;
+    for (QMdiSubWindow* sub : w->mdiArea()->subWindowList())
+        opened << sub->widget()->windowTitle();
+    EXPECT_EQ(opened, captions);
+    // The print window names its context item after the document.
+    QWidget* print = w->mdiArea()->subWindowList().last()->widget();
+    QStringList items;
+    for (QMenu* m : print->findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            items << a->text();
+    EXPECT_TRUE(items.contains(QStringLiteral("打印当前选中用车单 &P"))) << items.join(',').toStdString();
+}
