@@ -1,7 +1,6 @@
 // korvane: the desktop program.
 #include <QApplication>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
@@ -59,21 +58,25 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion("5.9.0.6");
 
     HomeFolder home(resolveHome(processHomeInputs(homeArgument(QApplication::arguments()))));
+    MessageBoxPrompter prompter;
     InstanceLock lock(home.dataDir());
     if (!lock.held()) {
-        QMessageBox::warning(nullptr, QStringLiteral("警告"), QStringLiteral("Korvane车辆管理软件 已经打开了！"));
-        return 0;
+        const QString text = QString::fromStdString(lock.refusal());
+        if (lock.state() == InstanceLock::State::Busy)
+            prompter.warning(nullptr, text, QStringLiteral("警告"));
+        else
+            prompter.error(nullptr, text);
+        return lock.state() == InstanceLock::State::Busy ? 0 : 1;
     }
 
-    MessageBoxPrompter prompter;
     std::unique_ptr<AppContext> ctx;
     try {
         Settings settings = Settings::load(home.settingsFile());
-        std::error_code ec;
-        if (!std::filesystem::exists(home.settingsFile(), ec))
-            settings.save(home.settingsFile());
-        Database db = openBook(home, settings, true);
+        Database db = openHomeBook(home, settings);
         ctx = std::make_unique<AppContext>(home, settings, std::move(db));
+    } catch (const NoBookError& e) {
+        prompter.error(nullptr, QString::fromStdString(e.what()));
+        return 2;
     } catch (const std::exception& e) {
         prompter.error(nullptr, QString::fromStdString(e.what()));
         return 1;

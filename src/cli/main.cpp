@@ -2,8 +2,10 @@
 //   init   creates the book of a home folder with its initial content
 //   check  opens the book, checks its integrity, prints version and row counts
 //   rekey  changes the database password (new password read from standard input)
+//   reset-password  sets a user's login password (read from standard input)
 //   print  writes the printed forms of documents into a PDF file
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -12,7 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/access/users.h"
 #include "core/data/home.h"
+#include "core/data/instancelock.h"
 #include "core/data/settings.h"
 #include "core/db/book.h"
 #include "core/db/schema.h"
@@ -23,13 +27,25 @@ using namespace korvane;
 
 namespace {
 
-enum Exit { Ok = 0, Usage = 1, NoBook = 2, BadKey = 3, Damaged = 4, Failed = 5, NothingToPrint = 6 };
+enum Exit {
+    Ok = 0,
+    Usage = 1,
+    NoBook = 2,
+    BadKey = 3,
+    Damaged = 4,
+    Failed = 5,
+    NothingToPrint = 6,
+    Busy = 7,       // the program (or another korvane-admin) holds the home
+    NoSuchUser = 8, // reset-password: no user of that name
+};
 
 int usage() {
-    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|print ...\n"
+    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print ...\n"
                  "  init   创建数据库（已存在时拒绝）\n"
                  "  check  检查数据库：完整性、版本、各表行数\n"
-                 "  rekey  修改数据库密码（新密码从标准输入读取）\n"
+                 "  rekey  修改数据库密码（新密码从标准输入读取；软件须先退出）\n"
+                 "  reset-password 用户名\n"
+                 "         重设用户的登录密码（从标准输入读取；留空则为默认密码）\n"
                  "  print 类别 (--num 单号 | --all) --pdf 文件\n"
                  "         把单据打印到PDF文件；类别：DD FY JY CZ WX YY SQ YB\n";
     return Usage;
@@ -155,12 +171,21 @@ int init(const HomeFolder& home, const Settings& settings) {
 int check(const HomeFolder& home, const Settings& settings) {
     Database db = Database::open(home.databaseFile(), settings.databasePassword);
     int status = Ok;
-    Query q = db.query("PRAGMA integrity_check");
     std::vector<std::string> problems;
-    while (q.next())
-        if (q.getText(0) != "ok")
-            problems.push_back(q.getText(0));
-    int version = db.userVersion();
+    int version = 0;
+    try {
+        Query q = db.query("PRAGMA integrity_check");
+        while (q.next())
+            if (q.getText(0) != "ok")
+                problems.push_back(q.getText(0));
+        version = db.userVersion();
+    } catch (const DbError& e) {
+        // A page the engine cannot even read is damage, not a failure of
+        // the check.
+        std::cout << "数据库：" << home.databaseFile().string() << "\n";
+        std::cout << "完整性检查：数据库文件已损坏（" << e.what() << "）\n";
+        return Damaged;
+    }
     std::cout << "数据库：" << home.databaseFile().string() << "\n";
     std::cout << "版本：" << version << "（本程序：" << latestSchemaVersion() << "）\n";
     if (version != latestSchemaVersion()) {
@@ -204,6 +229,26 @@ int rekey(const HomeFolder& home, Settings& settings) {
     return Ok;
 }
 
+int resetPassword(const HomeFolder& home, const Settings& settings, const std::string& userName) {
+    std::string password = readSecret("新密码（留空则为默认密码）：");
+    if (::isatty(STDIN_FILENO) && !password.empty()) {
+        if (readSecret("确认新密码：") != password) {
+            std::cerr << "两次输入的密码不一致\n";
+            return Usage;
+        }
+    }
+    if (password.empty())
+        password = settings.defaultUserPassword;
+    Database db = openBook(home, settings, false);
+    PasswordOutcome out = resetUserPassword(db, userName, password);
+    if (!out.ok) {
+        std::cerr << out.message << "\n";
+        return out.focus == PasswordOutcome::Focus::None ? NoSuchUser : Usage;
+    }
+    std::cout << out.message << "\n";
+    return Ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -220,7 +265,7 @@ int main(int argc, char** argv) {
             return usage(), Ok;
         else if (command.empty() && !a.empty() && a[0] != '-')
             command = a;
-        else if (command == "print")
+        else if (command == "print" || command == "reset-password")
             commandArgs.push_back(a);
         else
             return usage();
@@ -230,27 +275,56 @@ int main(int argc, char** argv) {
     std::optional<PrintRequest> printRequest;
     if (command == "print" && !(printRequest = parsePrint(commandArgs)))
         return Usage;
+    if (command == "reset-password" && commandArgs.size() != 1)
+        return usage();
+    const std::vector<std::string> known = {"init", "check", "rekey", "reset-password", "print"};
+    if (std::find(known.begin(), known.end(), command) == known.end())
+        return usage();
     HomeFolder home(resolveHome(processHomeInputs(homeArg)));
     try {
         Settings settings = Settings::load(home.settingsFile());
-        if (command == "init")
-            return init(home, settings);
+        if (settings.databasePassword.find_first_not_of(" \t\r\n") == std::string::npos) {
+            std::cerr << kBlankKeyMessage << "\n";
+            return BadKey;
+        }
         std::error_code ec;
-        if (!std::filesystem::is_directory(home.root(), ec)) {
+        if (command != "init" && !std::filesystem::is_directory(home.root(), ec)) {
             std::cerr << "主文件夹不存在：" << home.root().string() << "\n";
             return NoBook;
         }
+        if (command == "rekey")
+            return rekey(home, settings); // takes the lock itself
+        // The commands that create or open the book finish an interrupted
+        // re-key first when the program is not running. check and print may
+        // run beside the program; init needs the home to itself.
+        std::optional<InstanceLock> lock;
+        lock.emplace(home.dataDir());
+        if (lock->held()) {
+            recoverInterruptedRekey(home, settings);
+        } else if (command == "init") {
+            std::cerr << lock->refusal() << "\n";
+            return lock->state() == InstanceLock::State::Busy ? Busy : Failed;
+        }
+        if (command == "init")
+            return init(home, settings);
         if (!std::filesystem::exists(home.databaseFile(), ec)) {
             std::cerr << "数据库文件不存在：" << home.databaseFile().string() << "\n";
             return NoBook;
         }
+        // Beside a running program, a check holds no lock.
+        if (command == "check" || command == "print")
+            lock.reset();
         if (command == "check")
             return check(home, settings);
-        if (command == "rekey")
-            return rekey(home, settings);
-        if (command == "print")
-            return print(home, settings, *printRequest);
-        return usage();
+        if (command == "reset-password")
+            return resetPassword(home, settings, commandArgs.front());
+        return print(home, settings, *printRequest);
+    } catch (const BookBusyError& e) {
+        std::cerr << e.what() << "\n";
+        return Busy;
+    } catch (const NoBookError& e) {
+        std::cerr << e.what() << "\n";
+        return NoBook;
     } catch (const WrongKeyError& e) {
         std::cerr << e.what() << "\n";
         return BadKey;

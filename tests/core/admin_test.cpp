@@ -7,7 +7,9 @@
 #include <sstream>
 #include <sys/wait.h>
 
+#include "core/access/users.h"
 #include "core/data/home.h"
+#include "core/data/instancelock.h"
 #include "core/data/settings.h"
 #include "core/db/book.h"
 #include "core/db/schema.h"
@@ -30,9 +32,11 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
-AdminRun admin(const std::filesystem::path& home, const std::string& args, const std::string& input = "") {
-    std::string cmd = "printf %s " + quote(input) + " | " + quote(KORVANE_ADMIN_EXE) + " --home " +
-                      quote(home.string()) + " " + args + " 2>&1";
+// env: assignments put before the tool, e.g. "KORVANE_CRASH_AT=switched".
+AdminRun admin(const std::filesystem::path& home, const std::string& args, const std::string& input = "",
+               const std::string& env = "") {
+    std::string cmd = "printf %s " + quote(input) + " | " + (env.empty() ? "" : "env " + env + " ") +
+                      quote(KORVANE_ADMIN_EXE) + " --home " + quote(home.string()) + " " + args + " 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf;
@@ -126,4 +130,162 @@ TEST(Admin, FailedRekeyKeepsTheOldBook) {
     EXPECT_EQ(readAll(home.databaseFile()), before);
     EXPECT_NO_THROW(Database::open(home.databaseFile(), "kqv807"));
     EXPECT_EQ(admin(home.root(), "rekey", "\n").exit, 1);
+}
+
+namespace {
+
+// Rows of a book, read with the key its settings name.
+std::int64_t departments(const HomeFolder& home) {
+    Database db = openBook(home, Settings::load(home.settingsFile()), false);
+    return db.scalar("SELECT count(*) FROM SDepartment WHERE DName LIKE '部门%'")->toInt();
+}
+
+void addDepartments(const HomeFolder& home, int n) {
+    Database db = openBook(home, Settings::load(home.settingsFile()), false);
+    Transaction tx(db);
+    for (int i = 0; i < n; ++i)
+        db.execute("INSERT INTO SDepartment (DName) VALUES (?)", {"部门" + std::to_string(i)});
+    tx.commit();
+}
+
+std::vector<std::string> leftovers(const HomeFolder& home) {
+    std::vector<std::string> out;
+    for (const char* suffix : {".old", ".rekey", ".rekey-pending", ".rekey-journal", ".creating"})
+        if (std::filesystem::exists(home.databaseFile().string() + suffix))
+            out.push_back(suffix);
+    return out;
+}
+
+} // namespace
+
+TEST(Admin, RekeyIsRefusedWhileTheProgramHasTheBookOpen) {
+    TempDir dir;
+    HomeFolder home(dir.path());
+    ASSERT_EQ(admin(home.root(), "init").exit, 0);
+    std::string before = readAll(home.databaseFile());
+    {
+        InstanceLock program(home.dataDir());
+        ASSERT_TRUE(program.held());
+        AdminRun r = admin(home.root(), "rekey", "other\n");
+        EXPECT_EQ(r.exit, 7) << r.out;
+        EXPECT_NE(r.out.find("正在使用"), std::string::npos) << r.out;
+        // init needs the home to itself as well.
+        std::filesystem::remove(home.databaseFile());
+        EXPECT_EQ(admin(home.root(), "init").exit, 7);
+        std::ofstream(home.databaseFile(), std::ios::binary) << before;
+    }
+    EXPECT_EQ(readAll(home.databaseFile()), before);
+    EXPECT_EQ(Settings::load(home.settingsFile()).databasePassword, "kqv807");
+}
+
+// A re-key stopped at any step (as by kill -9 or a power cut) leaves a whole
+// book under its name, and the next run opens it with the key of korvane.ini,
+// every row there, and no copy left behind.
+TEST(Admin, RekeyStoppedAtAnyStepIsFinishedOrUndoneByTheNextRun) {
+    struct Case {
+        const char* step;
+        bool newKeyAfter; // whether the re-key had passed its point of no return
+        bool nextRunIsAdmin;
+    } cases[] = {{"copying", false, false},         {"copied", false, true},
+                 {"pending-written", false, false}, {"old-kept", false, true},
+                 {"switched", true, false},         {"switched", true, true},
+                 {"settings-written", true, false}, {"old-removed", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + (c.nextRunIsAdmin ? " / admin" : " / program"));
+        TempDir dir;
+        HomeFolder home(dir.path());
+        ASSERT_EQ(admin(home.root(), "init").exit, 0);
+        addDepartments(home, 50);
+        AdminRun r = admin(home.root(), "rekey", "n3w-key\n", std::string("KORVANE_CRASH_AT=") + c.step);
+        ASSERT_EQ(r.exit, kCrashExitCode) << r.out;
+        // Never a moment without the book under its name.
+        ASSERT_TRUE(std::filesystem::exists(home.databaseFile()));
+        if (c.nextRunIsAdmin) {
+            AdminRun check = admin(home.root(), "check");
+            EXPECT_EQ(check.exit, 0) << check.out;
+        } else {
+            Settings s = Settings::load(home.settingsFile());
+            InstanceLock lock(home.dataDir());
+            Database db = openHomeBook(home, s);
+        }
+        EXPECT_EQ(Settings::load(home.settingsFile()).databasePassword, c.newKeyAfter ? "n3w-key" : "kqv807");
+        EXPECT_EQ(departments(home), 50);
+        EXPECT_EQ(leftovers(home), std::vector<std::string>{});
+        // And the book can be re-keyed again.
+        EXPECT_EQ(admin(home.root(), "rekey", "third\n").exit, 0);
+        EXPECT_EQ(departments(home), 50);
+    }
+}
+
+TEST(Admin, RekeyAndInitWorkWithoutHardLinks) {
+    TempDir dir;
+    HomeFolder home(dir.path());
+    const std::string noLinks = "KORVANE_FAULTS=no-hard-links";
+    ASSERT_EQ(admin(home.root(), "init", "", noLinks).exit, 0);
+    addDepartments(home, 3);
+    AdminRun r = admin(home.root(), "rekey", "n3w-key\n", noLinks);
+    ASSERT_EQ(r.exit, 0) << r.out;
+    EXPECT_EQ(departments(home), 3);
+    EXPECT_EQ(leftovers(home), std::vector<std::string>{});
+}
+
+TEST(Admin, CheckCallsABookDamagedBeyondItsFirstPageDamaged) {
+    TempDir dir;
+    HomeFolder home(dir.path());
+    ASSERT_EQ(admin(home.root(), "init").exit, 0);
+    addDepartments(home, 2000);
+    const auto size = std::filesystem::file_size(home.databaseFile());
+    ASSERT_GT(size, 4096u * 8);
+    {
+        std::fstream f(home.databaseFile(), std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(static_cast<std::streamoff>(size / 2));
+        f << std::string(4096, '\x5a');
+    }
+    AdminRun r = admin(home.root(), "check");
+    EXPECT_EQ(r.exit, 4) << r.out;
+    EXPECT_NE(r.out.find("损坏"), std::string::npos) << r.out;
+}
+
+TEST(Admin, BlankKeyIsRefused) {
+    TempDir dir;
+    HomeFolder home(dir.path());
+    Settings blank;
+    blank.databasePassword = "  ";
+    blank.save(home.settingsFile());
+    AdminRun r = admin(home.root(), "init");
+    EXPECT_EQ(r.exit, 3) << r.out;
+    EXPECT_NE(r.out.find(kBlankKeyMessage), std::string::npos) << r.out;
+    EXPECT_FALSE(std::filesystem::exists(home.databaseFile()));
+}
+
+TEST(Admin, ResetPasswordOpensALockedOutBook) {
+    TempDir dir;
+    HomeFolder home(dir.path());
+    ASSERT_EQ(admin(home.root(), "init").exit, 0);
+    auto canLogin = [&](const std::string& password) {
+        Database db = openBook(home, Settings::load(home.settingsFile()), false);
+        Session session;
+        return login(db, kAdminUserName, password, Date{2024, 3, 15}, session).ok;
+    };
+    struct Case {
+        std::string input;
+        int exit;
+        std::string loginWith; // empty: the login must not change
+    } cases[] = {
+        {"new-pass\n", 0, "new-pass"},
+        {"\n", 0, "271828"},                 // empty: the default user password
+        {"1234567890123\n", 1, ""},          // longer than the login field
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        AdminRun r = admin(home.root(), std::string("reset-password ") + kAdminUserName, c.input);
+        EXPECT_EQ(r.exit, c.exit) << r.out;
+        if (!c.loginWith.empty()) {
+            EXPECT_TRUE(canLogin(c.loginWith));
+        }
+    }
+    EXPECT_TRUE(canLogin("271828"));
+    AdminRun unknown = admin(home.root(), "reset-password nobody", "x\n");
+    EXPECT_EQ(unknown.exit, 8) << unknown.out;
+    EXPECT_EQ(admin(home.root(), "reset-password").exit, 1);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sqlcipher/sqlite3.h>
 #include <sstream>
 
 #include "core/db/database.h"
@@ -45,9 +46,12 @@ TEST(DatabaseOpen, UnopenableFilesGiveOneClearErrorAndStayUntouched) {
     createBook(book, "kqv807");
     auto plain = dir.path() / "plain.db";
     {
-        // An unencrypted database is not a book either.
-        Database p = Database::createEmpty(plain, "");
-        p.executeScript("CREATE TABLE t (x)");
+        // An unencrypted database is not a book either (made with the engine
+        // itself: the program never makes one).
+        sqlite3* p = nullptr;
+        ASSERT_EQ(sqlite3_open(plain.c_str(), &p), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(p, "CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(p);
     }
     auto garbage = dir.path() / "garbage.edb";
     writeAll(garbage, std::string(8192, '\x5a'));
@@ -57,7 +61,7 @@ TEST(DatabaseOpen, UnopenableFilesGiveOneClearErrorAndStayUntouched) {
     struct Case {
         std::filesystem::path file;
         const char* key;
-    } cases[] = {{book, "wrong"}, {book, ""}, {plain, "kqv807"}, {garbage, "kqv807"}, {empty, "kqv807"}};
+    } cases[] = {{book, "wrong"}, {plain, "kqv807"}, {garbage, "kqv807"}, {empty, "kqv807"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.filename().string() + " / " + c.key);
         std::string before = readAll(c.file);

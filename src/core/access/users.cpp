@@ -179,4 +179,17 @@ PasswordOutcome changePassword(Database& db, const Session& session, std::string
     return {true, kPassChanged, PasswordOutcome::Focus::None};
 }
 
+PasswordOutcome resetUserPassword(Database& db, std::string_view userName, std::string_view password) {
+    std::size_t characters = 0;
+    for (unsigned char c : password)
+        characters += (c & 0xC0) != 0x80;
+    if (characters > kLoginPasswordMaxLength)
+        return {false, "密码不能超过 " + std::to_string(kLoginPasswordMaxLength) + " 个字符", PasswordOutcome::Focus::New};
+    auto id = db.scalar("SELECT ID FROM SUser WHERE UName = ?", {userName});
+    if (!id)
+        return {false, "用户不存在：" + std::string(userName), PasswordOutcome::Focus::None};
+    db.execute("UPDATE SUser SET UPass = ? WHERE ID = ?", {hashPassword(password), *id});
+    return {true, "用户 " + std::string(userName) + " 的密码已重设", PasswordOutcome::Focus::None};
+}
+
 } // namespace korvane

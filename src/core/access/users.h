@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/access/session.h"
+#include "core/data/settings.h"
 
 namespace korvane {
 
@@ -111,5 +112,10 @@ struct PasswordOutcome {
 // old, new equal to its confirmation; then stores the new password's hash.
 PasswordOutcome changePassword(Database& db, const Session& session, std::string_view oldPassword,
                                std::string_view newPassword, std::string_view confirmation);
+
+// Sets a user's password without the old one (korvane-admin reset-password,
+// for a forgotten administrator password). Refuses a password longer than
+// the login field takes, and a name no user has (focus None).
+PasswordOutcome resetUserPassword(Database& db, std::string_view userName, std::string_view password);
 
 } // namespace korvane

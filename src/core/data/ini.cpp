@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvane {
@@ -149,24 +150,39 @@ void IniFile::save(const std::filesystem::path& file, bool ownerOnly) const {
     writeFileAtomically(file, toText(), ownerOnly);
 }
 
+void syncDirectory(const std::filesystem::path& dir) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Some file systems cannot sync a folder; the rename is then as durable
+    // as they make it.
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
 void writeFileAtomically(const std::filesystem::path& file, std::string_view content, bool ownerOnly) {
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, ownerOnly ? 0600 : 0644);
+    // A fresh temporary of a name nobody can have prepared (O_EXCL, never a
+    // link to follow), readable by the owner alone until it is complete.
+    std::string pattern = file.string() + ".XXXXXX";
+    int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!f) {
-        if (fd >= 0)
+        if (fd >= 0) {
             ::close(fd);
+            ::unlink(pattern.c_str());
+        }
         throw std::runtime_error("无法写入文件：" + file.string());
     }
-    bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+    bool ok = ownerOnly || ::fchmod(fd, 0644) == 0;
+    ok = std::fwrite(content.data(), 1, content.size(), f) == content.size() && ok;
     ok = std::fflush(f) == 0 && ok;
     ok = ::fsync(fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    if (!ok || std::rename(pattern.c_str(), file.c_str()) != 0) {
+        ::unlink(pattern.c_str());
         throw std::runtime_error("无法写入文件：" + file.string());
     }
+    syncDirectory(file.parent_path());
 }
 
 } // namespace korvane

@@ -37,9 +37,12 @@ private:
     std::vector<Section> sections_;
 };
 
-// Writes text to a file through a temporary file in the same folder and a
-// rename. ownerOnly makes the file readable by its owner alone (it holds a
-// key). Throws std::runtime_error with the file name on failure.
+// Writes text to a file through a fresh temporary file in the same folder
+// (never one that already exists), an fsync and a rename. ownerOnly makes
+// the file readable by its owner alone (it holds a key). Throws std::runtime_error with the file name on failure.
 void writeFileAtomically(const std::filesystem::path& file, std::string_view content, bool ownerOnly = false);
+
+// Makes the names in a folder (a rename, a new or removed file) durable.
+void syncDirectory(const std::filesystem::path& dir);
 
 } // namespace korvane

@@ -2,7 +2,22 @@
 
 #include "core/data/ini.h"
 
+#include <stdexcept>
+
 namespace korvane {
+
+namespace {
+
+// Characters of UTF-8 text (what a text field counts).
+std::size_t characterCount(std::string_view text) {
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++n;
+    return n;
+}
+
+} // namespace
 
 Settings Settings::load(const std::filesystem::path& file) {
     IniFile ini = IniFile::load(file);
@@ -21,6 +36,11 @@ Settings Settings::load(const std::filesystem::path& file) {
     s.siteUrl = ini.value("Web", "Site", s.siteUrl);
     s.bannerUrl = ini.value("Web", "Banner", s.bannerUrl);
     s.defaultUserPassword = ini.value("Users", "DefaultPassword", s.defaultUserPassword);
+    // A default password longer than the login field takes could never be
+    // typed: every new user would be locked out.
+    if (characterCount(s.defaultUserPassword) > kLoginPasswordMaxLength)
+        throw std::runtime_error("korvane.ini 中 [Users] DefaultPassword 超过 " +
+                                 std::to_string(kLoginPasswordMaxLength) + " 个字符，登录时无法录入，请改短");
     return s;
 }
 

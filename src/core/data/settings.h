@@ -7,6 +7,9 @@
 
 namespace korvane {
 
+// The most characters the login dialog's password field takes.
+inline constexpr std::size_t kLoginPasswordMaxLength = 12;
+
 struct Settings {
     // The database key. Only `korvane-admin rekey` changes it.
     std::string databasePassword = "kqv807";
@@ -21,6 +24,9 @@ struct Settings {
     // The password a new or modified user gets.
     std::string defaultUserPassword = "271828";
 
+    // Reads the file; a missing file or key gives the default. Throws
+    // std::runtime_error when a value could lock users out (a default user
+    // password longer than the login field takes).
     static Settings load(const std::filesystem::path& file);
     // Writes every value (so the file documents what can be set).
     void save(const std::filesystem::path& file) const;

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdio>
 #include <system_error>
+#include <unistd.h>
 
 namespace korvane {
 
@@ -20,6 +21,11 @@ constexpr const char* kKdfIter = "PRAGMA kdf_iter = 64000";
 constexpr const char* kCacheSize = "PRAGMA cache_size = -65536";
 // Statements built from filters vary; the cache keeps the first ones only.
 constexpr std::size_t kMaxCachedStatements = 256;
+// How long a statement waits for another connection's lock on the file.
+constexpr int kBusyTimeoutMs = 5000;
+
+// Blank keys would leave the file unencrypted.
+bool isBlank(std::string_view key) { return key.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 std::string errorText(sqlite3* db, int rc) {
     if (db) {
@@ -190,15 +196,14 @@ void Database::fail(int rc, std::string_view what) const {
 }
 
 void Database::configure(std::string_view key, bool fresh) {
-    int rc = SQLITE_OK;
-    // An empty key leaves the file unencrypted (only tests and tools use it).
-    if (!key.empty()) {
-        rc = sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
-        if (rc != SQLITE_OK)
-            fail(rc, "key");
-        executeScript(kCipherPageSize);
-        executeScript(kKdfIter);
-    }
+    // Another connection to the same file (korvane-admin check or a backup
+    // beside the program) makes a writer wait a moment, not fail.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    int rc = sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
+    if (rc != SQLITE_OK)
+        fail(rc, "key");
+    executeScript(kCipherPageSize);
+    executeScript(kKdfIter);
     // The library accepts any key; only the first read tells whether it fits.
     rc = sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -206,15 +211,22 @@ void Database::configure(std::string_view key, bool fresh) {
             throw WrongKeyError(kWrongKeyMessage, rc);
         fail(rc, "sqlite_master");
     }
+    // A file the process may not write would open read-only and fail at the
+    // first save with the engine's English text: refuse it now.
+    // The folder must take the journal of every save too.
+    const auto folder = file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path();
+    if (!fresh && (sqlite3_db_readonly(db_, "main") == 1 || ::access(folder.c_str(), W_OK) != 0))
+        throw DbError(kReadOnlyMessage + file_.string(), SQLITE_READONLY);
     // The book is one file at rest: rollback journal, full sync.
     executeScript("PRAGMA journal_mode = DELETE");
     executeScript("PRAGMA synchronous = FULL");
     executeScript(kCacheSize);
     executeScript("PRAGMA temp_store = MEMORY");
-    (void)fresh;
 }
 
 Database Database::open(const std::filesystem::path& file, std::string_view key) {
+    if (isBlank(key))
+        throw DbError(kBlankKeyMessage);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
         throw DbError("数据库文件不存在：" + file.string());
@@ -231,6 +243,8 @@ Database Database::open(const std::filesystem::path& file, std::string_view key)
 }
 
 Database Database::createEmpty(const std::filesystem::path& file, std::string_view key) {
+    if (isBlank(key))
+        throw DbError(kBlankKeyMessage);
     std::error_code ec;
     if (std::filesystem::exists(file, ec))
         throw DbError("数据库文件已存在：" + file.string());

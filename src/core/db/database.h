@@ -40,6 +40,11 @@ public:
 
 // The text shown when a key does not open the file or the file is not a book.
 inline constexpr const char* kWrongKeyMessage = "数据库密码错误或数据库文件已损坏";
+// A blank key would leave the file unencrypted: it is never accepted.
+inline constexpr const char* kBlankKeyMessage =
+    "数据库密码不能为空：请在 korvane.ini 的 [Database] Password 中设置数据库密码";
+// The start of the refusal of a file the program may not write (its path follows).
+inline constexpr const char* kReadOnlyMessage = "数据库文件只读，无法保存数据，请检查文件及其文件夹的写权限：";
 
 // A value travelling to or from the database. Money travels as its raw count
 // of ten-thousandths.
@@ -113,11 +118,12 @@ class Database {
 public:
     enum class Mode { OpenExisting, CreateNew };
 
-    // Opens an existing book. Throws DbError when the file is missing and
+    // Opens an existing book for reading and writing. Throws DbError when the
+    // key is blank, the file is missing or may not be written, and
     // WrongKeyError when the key does not open it; the file is left untouched.
     static Database open(const std::filesystem::path& file, std::string_view key);
     // Creates a new, empty encrypted file (no tables) at a path that must not
-    // exist yet.
+    // exist yet. A blank key is refused: there is never an unencrypted book.
     static Database createEmpty(const std::filesystem::path& file, std::string_view key);
 
     Database(Database&& other) noexcept;

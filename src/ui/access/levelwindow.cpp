@@ -102,10 +102,14 @@ TfrmLevel::TfrmLevel(AppContext& ctx, Prompter& prompter, std::int64_t userId, c
 void TfrmLevel::load() {
     try {
         permissions_ = loadPermissions(ctx_.db, userId_);
+        loaded_ = true;
     } catch (const std::exception& e) {
+        // Saving what was not loaded would delete every right of the user.
         prompter_.error(this, qs(e.what()));
         permissions_ = {};
+        loaded_ = false;
     }
+    saveButton_->setEnabled(loaded_);
     const int count = static_cast<int>(permissions_.items.size());
     const int rows = (count + kColumns - 1) / kColumns;
     list_->clearContents();
@@ -135,6 +139,8 @@ void TfrmLevel::tickAll(bool on) {
 }
 
 void TfrmLevel::save() {
+    if (!loaded_)
+        return;
     Permissions p = permissions_;
     for (std::size_t i = 0; i < items_.size(); ++i)
         p.items[i].granted = items_[i]->checkState() == Qt::Checked;

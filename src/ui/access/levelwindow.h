@@ -50,6 +50,7 @@ private:
     Prompter& prompter_;
     std::int64_t userId_;
     Permissions permissions_;
+    bool loaded_ = false;
     std::vector<QTableWidgetItem*> items_;
     QGroupBox* group_;
     QTableWidget* list_;

@@ -42,7 +42,7 @@ TfrmLogin::TfrmLogin(AppContext& ctx, Prompter& prompter, QWidget* parent)
         name_->addItem(qs(n));
     password_ = new QLineEdit(group);
     password_->setObjectName("Edit1");
-    makePasswordEdit(password_, 12);
+    makePasswordEdit(password_, static_cast<int>(kLoginPasswordMaxLength));
     auto* form = new QFormLayout(group);
     form->addRow(QStringLiteral("用  户  名："), name_);
     form->addRow(QStringLiteral("密        码："), password_);
