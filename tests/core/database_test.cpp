@@ -198,3 +198,20 @@ TEST(DatabaseMigrate, FailingStepLeavesTheBookAsItWas) {
     EXPECT_EQ(db.userVersion(), 0);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('UDD', 'SDJ')")->toInt(), 0);
 }
+
+TEST_F(BookTest, StatementCacheKeepsTheStatementsUsedLast) {
+    const std::string often = "SELECT count(*) FROM SMenu";
+    for (int i = 0; i < 600; ++i) {
+        db.scalar("SELECT " + std::to_string(i));
+        if (i % 50 == 0)
+            db.scalar(often);
+    }
+    EXPECT_LE(db.cachedStatements(), 256u);
+    EXPECT_TRUE(db.caches(often));
+    EXPECT_TRUE(db.caches("SELECT 599"));
+    EXPECT_FALSE(db.caches("SELECT 0"));
+    // A statement lent out while the cache is full is still served.
+    Query q = db.query("SELECT MNum FROM SMenu ORDER BY MNum");
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(db.scalar("SELECT MNum FROM SMenu ORDER BY MNum")->toText(), q.getText(0));
+}

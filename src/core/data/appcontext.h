@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/access/session.h"
+#include "core/data/failurelog.h"
 #include "core/data/home.h"
 #include "core/data/lookups.h"
 #include "core/data/settings.h"
@@ -13,7 +14,8 @@ namespace korvane {
 class AppContext {
 public:
     AppContext(HomeFolder home, Settings settings, Database db)
-        : home(std::move(home)), settings(std::move(settings)), db(std::move(db)), lookups(this->db) {}
+        : home(std::move(home)), settings(std::move(settings)), db(std::move(db)), lookups(this->db),
+          log(this->home.root() / "Logs" / "korvane.log") {}
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
 
@@ -22,6 +24,7 @@ public:
     Database db;
     LookupLists lookups;
     Session session;
+    FailureLog log;
 };
 
 } // namespace korvane

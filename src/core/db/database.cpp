@@ -19,7 +19,7 @@ constexpr const char* kCipherPageSize = "PRAGMA cipher_page_size = 4096";
 constexpr const char* kKdfIter = "PRAGMA kdf_iter = 64000";
 // Page cache of about 64 MiB (negative = KiB).
 constexpr const char* kCacheSize = "PRAGMA cache_size = -65536";
-// Statements built from filters vary; the cache keeps the first ones only.
+// Statements built from filters vary; the cache keeps the ones used last.
 constexpr std::size_t kMaxCachedStatements = 256;
 // How long a statement waits for another connection's lock on the file.
 constexpr int kBusyTimeoutMs = 5000;
@@ -106,8 +106,9 @@ bool Query::next() {
     if (rc != SQLITE_DONE) {
         // The error text is taken before the reset clears it.
         std::string text = errorText(db_->db_, rc);
+        int code = sqlite3_extended_errcode(db_->db_);
         sqlite3_reset(stmt_);
-        throw DbError(text, rc);
+        throw DbError(text, code, sql_);
     }
     return false;
 }
@@ -147,7 +148,7 @@ Value Query::getValue(int col) const {
     case SQLITE_INTEGER:
         return Value(static_cast<long long>(sqlite3_column_int64(stmt_, col)));
     case SQLITE_FLOAT:
-        return Value(sqlite3_column_double(stmt_, col));
+        return Value::real(sqlite3_column_double(stmt_, col));
     default:
         return Value(getText(col));
     }
@@ -159,7 +160,7 @@ Database::Database(sqlite3* db, std::filesystem::path file) : db_(db), file_(std
 
 Database::Database(Database&& other) noexcept
     : db_(other.db_), file_(std::move(other.file_)), cache_(std::move(other.cache_)),
-      transactionDepth_(other.transactionDepth_) {
+      useCounter_(other.useCounter_), transactionDepth_(other.transactionDepth_) {
     other.db_ = nullptr;
     other.cache_.clear();
 }
@@ -170,6 +171,7 @@ Database& Database::operator=(Database&& other) noexcept {
         db_ = other.db_;
         file_ = std::move(other.file_);
         cache_ = std::move(other.cache_);
+        useCounter_ = other.useCounter_;
         transactionDepth_ = other.transactionDepth_;
         other.db_ = nullptr;
         other.cache_.clear();
@@ -180,9 +182,9 @@ Database& Database::operator=(Database&& other) noexcept {
 Database::~Database() { close(); }
 
 void Database::close() noexcept {
-    for (auto& [sql, stmt] : cache_)
-        if (stmt)
-            sqlite3_finalize(stmt);
+    for (auto& [sql, entry] : cache_)
+        if (entry.stmt)
+            sqlite3_finalize(entry.stmt);
     cache_.clear();
     if (db_) {
         sqlite3_close_v2(db_);
@@ -191,8 +193,7 @@ void Database::close() noexcept {
 }
 
 void Database::fail(int rc, std::string_view what) const {
-    (void)what;
-    throw DbError(errorText(db_, rc), rc);
+    throw DbError(errorText(db_, rc), db_ ? sqlite3_extended_errcode(db_) : rc, std::string(what));
 }
 
 void Database::configure(std::string_view key, bool fresh) {
@@ -263,10 +264,11 @@ Query Database::query(std::string_view sql, const Params& params) {
     bool cached = false;
     auto it = cache_.find(sql);
     std::string text(sql);
-    if (it != cache_.end() && it->second) {
+    if (it != cache_.end() && it->second.stmt) {
         // Take it out of the cache while it is lent.
-        stmt = it->second;
-        it->second = nullptr;
+        stmt = it->second.stmt;
+        it->second.stmt = nullptr;
+        it->second.lastUse = ++useCounter_;
         cached = true;
     } else {
         int rc = sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &stmt, nullptr);
@@ -276,9 +278,13 @@ Query Database::query(std::string_view sql, const Params& params) {
         }
         // A statement already lent out is prepared anew and not cached, so
         // that a caller may run the same statement while iterating it.
-        if (it == cache_.end() && cache_.size() < kMaxCachedStatements) {
-            cache_.emplace(text, nullptr);
-            cached = true;
+        if (it == cache_.end()) {
+            if (cache_.size() >= kMaxCachedStatements)
+                makeRoomInCache();
+            if (cache_.size() < kMaxCachedStatements) {
+                cache_.emplace(text, CachedStatement{nullptr, ++useCounter_});
+                cached = true;
+            }
         }
     }
     Query q(*this, stmt, cached, std::move(text));
@@ -308,10 +314,22 @@ void Database::giveBack(const std::string& sql, sqlite3_stmt* stmt) {
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     auto it = cache_.find(sql);
-    if (it != cache_.end() && it->second == nullptr)
-        it->second = stmt;
+    if (it != cache_.end() && it->second.stmt == nullptr)
+        it->second.stmt = stmt;
     else
         sqlite3_finalize(stmt);
+}
+
+void Database::makeRoomInCache() {
+    auto oldest = cache_.end();
+    for (auto it = cache_.begin(); it != cache_.end(); ++it)
+        if (it->second.stmt && (oldest == cache_.end() || it->second.lastUse < oldest->second.lastUse))
+            oldest = it;
+    // When every cached statement is lent out, the new one is not cached.
+    if (oldest == cache_.end())
+        return;
+    sqlite3_finalize(oldest->second.stmt);
+    cache_.erase(oldest);
 }
 
 std::int64_t Database::execute(std::string_view sql, const Params& params) {
@@ -327,7 +345,7 @@ void Database::executeScript(std::string_view sql) {
     if (rc != SQLITE_OK) {
         std::string message = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
-        throw DbError(message, rc);
+        throw DbError(message, sqlite3_extended_errcode(db_), text);
     }
 }
 

@@ -23,13 +23,18 @@ struct sqlite3_stmt;
 namespace korvane {
 
 // Any failure of the database engine; what() is the text shown to the user.
+// code() is the engine's extended result code and statement() the SQL text
+// that failed (never its bound values), for the failure log.
 class DbError : public std::runtime_error {
 public:
-    DbError(const std::string& message, int code = 0) : std::runtime_error(message), code_(code) {}
+    DbError(const std::string& message, int code = 0, std::string statement = {})
+        : std::runtime_error(message), code_(code), statement_(std::move(statement)) {}
     int code() const { return code_; }
+    const std::string& statement() const { return statement_; }
 
 private:
     int code_;
+    std::string statement_;
 };
 
 // The key does not open the file, or the file is not a book at all.
@@ -57,7 +62,16 @@ public:
     Value(int v) : v_(std::int64_t{v}) {}
     Value(long v) : v_(std::int64_t{v}) {}
     Value(long long v) : v_(std::int64_t{v}) {}
-    Value(double v) : v_(v) {}
+    // An amount must never travel as a real number: a double does not bind
+    // (Money or an integer does). A real read back from the file is made
+    // by name.
+    Value(double) = delete;
+    Value(float) = delete;
+    static Value real(double v) {
+        Value out;
+        out.v_ = v;
+        return out;
+    }
     Value(const char* v) : v_(std::string(v)) {}
     Value(std::string v) : v_(std::move(v)) {}
     Value(std::string_view v) : v_(std::string(v)) {}
@@ -154,6 +168,8 @@ public:
 
     // Number of statements kept prepared.
     std::size_t cachedStatements() const { return cache_.size(); }
+    // Whether a statement of this text is kept prepared.
+    bool caches(std::string_view sql) const { return cache_.find(sql) != cache_.end(); }
 
 private:
     friend class Query;
@@ -166,8 +182,16 @@ private:
 
     sqlite3* db_ = nullptr;
     std::filesystem::path file_;
-    // Cached statements by SQL text; a null entry is one that is lent out.
-    std::map<std::string, sqlite3_stmt*, std::less<>> cache_;
+    // Cached statements by SQL text; a null statement is one that is lent
+    // out. When the cache is full, the statement used longest ago that is
+    // not lent out makes room for a new one.
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        std::uint64_t lastUse = 0;
+    };
+    void makeRoomInCache();
+    std::map<std::string, CachedStatement, std::less<>> cache_;
+    std::uint64_t useCounter_ = 0;
     int transactionDepth_ = 0;
 };
 
