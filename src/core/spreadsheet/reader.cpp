@@ -29,18 +29,44 @@ void readFailure(const std::filesystem::path& path, const std::string& what) {
     throw SpreadsheetError("无法读取文件" + quotedText(path.string()) + "：" + what);
 }
 
+void tooLarge(const std::filesystem::path& path, const std::string& what) {
+    readFailure(path, "表格过大：" + what);
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 void SheetBuilder::set(std::uint32_t row, std::uint32_t column, std::string text) {
     if (text.empty())
         return;
-    auto& cells = rows_[row];
-    if (!cells.empty() && cells.back().first == column) {
-        cells.back().second = std::move(text); // the same cell again: the last one counts
-        return;
+    if (row >= kMaxRows)
+        tooLarge(path_, "超过 " + std::to_string(kMaxRows) + " 行");
+    if (column >= kMaxColumns)
+        tooLarge(path_, "超过 " + std::to_string(kMaxColumns) + " 列");
+    // The table this cell would make, checked before anything grows.
+    std::uint32_t first = rows_.empty() ? row : std::min(rows_.begin()->first, row);
+    std::uint32_t last = rows_.empty() ? row : std::max(rows_.rbegin()->first, row);
+    std::uint32_t width = std::max(width_, column + 1);
+    if (static_cast<std::uint64_t>(last - first + 1) * width > kMaxCells)
+        tooLarge(path_, "超过 " + std::to_string(kMaxCells) + " 个单元格");
+
+    std::vector<std::string>& cells = rows_[row];
+    std::uint64_t held = column < cells.size() ? cells[column].size() : 0;
+    if (textBytes_ - held + text.size() > kMaxTextBytes)
+        tooLarge(path_, "文字超过 " + std::to_string(kMaxTextBytes >> 20) + " MB");
+    textBytes_ = textBytes_ - held + text.size();
+    width_ = width;
+    if (column >= cells.size()) {
+        // Never more room than the table's width, so a row costs at most
+        // what its part of the laid-out table costs.
+        if (cells.capacity() <= column)
+            cells.reserve(width_);
+        cells.resize(column + 1);
     }
-    if (++cells_ > kMaxCells)
-        readFailure(path_, "表格过大，无法读取");
-    cells.emplace_back(column, std::move(text));
-    width_ = std::max(width_, column + 1);
+    cells[column] = std::move(text); // the same cell again: the last one counts
 }
 
 SheetData SheetBuilder::take() {
@@ -49,15 +75,12 @@ SheetData SheetBuilder::take() {
         return sheet;
     std::uint32_t first = rows_.begin()->first;
     std::uint32_t last = rows_.rbegin()->first;
-    if (static_cast<std::uint64_t>(last - first + 1) * width_ > kMaxCells)
-        readFailure(path_, "表格过大，无法读取");
+    auto next = rows_.begin();
     auto dense = [&](std::uint32_t row) {
-        std::vector<std::string> cells(width_);
-        auto found = rows_.find(row);
-        if (found != rows_.end()) {
-            for (auto& [column, text] : found->second)
-                cells[column] = std::move(text);
-        }
+        std::vector<std::string> cells;
+        if (next != rows_.end() && next->first == row)
+            cells = std::move((next++)->second);
+        cells.resize(width_);
         return cells;
     };
     sheet.headings = dense(first);
@@ -65,6 +88,7 @@ SheetData SheetBuilder::take() {
     for (std::uint32_t row = first + 1; row <= last; ++row)
         sheet.rows.push_back(dense(row));
     rows_.clear();
+    textBytes_ = 0;
     return sheet;
 }
 
@@ -274,7 +298,9 @@ public:
             readFailure(path_, "工作簿中没有工作表");
         std::size_t index = 0;
         if (!sheetName.empty()) {
-            auto found = std::find(names.begin(), names.end(), sheetName);
+            auto found = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+                return equalsIgnoringAsciiCase(name, sheetName);
+            });
             if (found == names.end())
                 readFailure(path_, "没有名为" + quotedText(sheetName) + "的工作表");
             index = static_cast<std::size_t>(found - names.begin());
@@ -487,6 +513,12 @@ std::vector<std::string> readXlsSheetNames(const std::filesystem::path& path) {
 // ---- .csv -----------------------------------------------------------------
 
 std::string readCsvText(const std::filesystem::path& path) {
+    // The whole file is held as text: one beyond the text limit is refused
+    // before it is read.
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxTextBytes)
+        tooLarge(path, "文件超过 " + std::to_string(kMaxTextBytes >> 20) + " MB");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         readFailure(path, "无法打开文件，可能没有读取权限");
