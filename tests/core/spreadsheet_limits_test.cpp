@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,32 @@ TEST(SheetReaderLimits, RefusesCsvFilesBeyondTheLimits) {
     TempDir dir;
     for (const HostileCase& c : cases)
         expectRefusedAndSmall(c, dir.path() / "hostile.csv");
+}
+
+// An .xls file declares its sheet's size, and FreeXL lays out a table that
+// large before it reads a cell.
+TEST(SheetReaderLimits, RefusesXlsDeclaringAHugeSheet) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the reading process's memory is not capped under AddressSanitizer";
+#endif
+    const HostileCase huge = {
+        "a fixture whose first sheet declares 65536 rows and 256 columns",
+        [](const std::filesystem::path& file) {
+            std::ifstream in(std::filesystem::path(KORVANE_FIXTURES_DIR) / "persons_xlwt.xls",
+                             std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            // DIMENSIONS (0x0200, 14 bytes): rows 0..5, columns 0..7 of Sheet1.
+            const std::string declared("\x00\x02\x0e\x00\x00\x00\x00\x00\x05\x00\x00\x00\x00\x00\x07\x00",
+                                       16);
+            const std::string huge("\x00\x02\x0e\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x01", 16);
+            std::size_t at = bytes.find(declared);
+            ASSERT_NE(at, std::string::npos);
+            bytes.replace(at, huge.size(), huge);
+            std::ofstream(file, std::ios::binary) << bytes;
+        },
+        "表格过大：读取需要超过 192 MB 内存"};
+    TempDir dir;
+    expectRefusedAndSmall(huge, dir.path() / "huge.xls");
 }
 
 // The limits are those of the format: a sheet may reach its last row and

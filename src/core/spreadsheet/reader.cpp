@@ -6,13 +6,16 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include <freexl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,16 +249,48 @@ FileKind detectKind(const std::filesystem::path& path) {
 
 // ---- .xls -----------------------------------------------------------------
 
+// The memory the child process that reads an .xls file may take on top of
+// what it starts with. FreeXL lays out a table for the size a sheet
+// declares (16 bytes a cell: 256 MiB for 65 536 rows x 256 columns, even in
+// a file of a few kilobytes); an office's .xls import needs a fraction of
+// this.
+constexpr std::uint64_t kMaxXlsReadBytes = 192ull << 20;
+
+[[noreturn]] void tooLargeXls(const std::filesystem::path& path) {
+    tooLarge(path, "读取需要超过 " + std::to_string(kMaxXlsReadBytes >> 20) + " MB 内存");
+}
+
+// Caps the data segment of the calling (child) process at its present size
+// plus kMaxXlsReadBytes; an allocation beyond fails. Not under
+// AddressSanitizer, which maps memory of its own and aborts on a failed
+// allocation.
+void limitChildMemory() {
+#if !defined(__SANITIZE_ADDRESS__)
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmData:", 0) != 0)
+            continue;
+        std::uint64_t kib = std::strtoull(line.c_str() + 7, nullptr, 10);
+        rlim_t limit = static_cast<rlim_t>(kib * 1024 + kMaxXlsReadBytes);
+        rlimit data{limit, limit};
+        ::setrlimit(RLIMIT_DATA, &data);
+        return;
+    }
+#endif
+}
+
 class XlsFile {
 public:
     explicit XlsFile(const std::filesystem::path& path) : path_(path) {
+        errno = 0; // see failure()
         int status = freexl_open(path.c_str(), &handle_);
         if (status != FREEXL_OK) {
             std::string reason;
             switch (status) {
             case FREEXL_INSUFFICIENT_MEMORY:
-                reason = "内存不足";
-                break;
+                close();
+                tooLargeXls(path);
             case FREEXL_INVALID_CHARACTER:
             case FREEXL_UNSUPPORTED_CHARSET:
                 reason = "文件中的文字编码无法转换";
@@ -265,7 +300,7 @@ public:
                 break;
             }
             close();
-            readFailure(path, reason);
+            failure(reason);
         }
         unsigned int password = FREEXL_BIFF_PLAIN;
         if (freexl_get_info(handle_, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
@@ -281,12 +316,12 @@ public:
     std::vector<std::string> sheetNames() const {
         unsigned int count = 0;
         if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-            readFailure(path_, "文件已损坏：无法读出工作表");
+            failure("文件已损坏：无法读出工作表");
         std::vector<std::string> names;
         for (unsigned int i = 0; i < count && i <= 0xFFFF; ++i) {
             const char* name = nullptr;
             if (freexl_get_worksheet_name(handle_, static_cast<unsigned short>(i), &name) != FREEXL_OK)
-                readFailure(path_, "文件已损坏：无法读出工作表名");
+                failure("文件已损坏：无法读出工作表名");
             names.emplace_back(name != nullptr ? name : "");
         }
         return names;
@@ -306,18 +341,18 @@ public:
             index = static_cast<std::size_t>(found - names.begin());
         }
         if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(index)) != FREEXL_OK)
-            readFailure(path_, "文件已损坏：无法打开工作表" + quotedText(names[index]));
+            failure("文件已损坏：无法打开工作表" + quotedText(names[index]));
         unsigned int rows = 0;
         unsigned short columns = 0;
         if (freexl_worksheet_dimensions(handle_, &rows, &columns) != FREEXL_OK)
-            readFailure(path_, "文件已损坏：无法读出工作表的大小");
+            failure("文件已损坏：无法读出工作表的大小");
 
         SheetBuilder builder(path_);
         for (unsigned int row = 0; row < rows; ++row) {
             for (unsigned short column = 0; column < columns; ++column) {
                 FreeXL_CellValue cell;
                 if (freexl_get_cell_value(handle_, row, column, &cell) != FREEXL_OK)
-                    readFailure(path_, "文件已损坏：无法读出第 " + std::to_string(row + 1) + " 行的单元格");
+                    failure("文件已损坏：无法读出第 " + std::to_string(row + 1) + " 行的单元格");
                 builder.set(row, column, cellText(cell));
             }
         }
@@ -325,6 +360,15 @@ public:
     }
 
 private:
+    // FreeXL reports an allocation it was refused (see limitChildMemory())
+    // as a damaged file, or not at all until a later call; the refused
+    // allocation left ENOMEM in errno.
+    [[noreturn]] void failure(const std::string& what) const {
+        if (errno == ENOMEM)
+            tooLargeXls(path_);
+        readFailure(path_, what);
+    }
+
     static std::string cellText(const FreeXL_CellValue& cell) {
         switch (cell.type) {
         case FREEXL_CELL_INT:
@@ -428,11 +472,18 @@ template <class Work> std::string runInChild(const std::filesystem::path& path, 
     }
     if (pid == 0) {
         ::close(fds[0]);
+        limitChildMemory();
         std::string payload;
         try {
             payload = "O" + work();
         } catch (const SpreadsheetError& e) {
             payload = std::string("E") + e.what();
+        } catch (const std::bad_alloc&) {
+            try {
+                tooLargeXls(path);
+            } catch (const SpreadsheetError& e) {
+                payload = std::string("E") + e.what();
+            }
         } catch (...) {
             payload = "E";
         }
