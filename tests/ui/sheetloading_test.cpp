@@ -27,7 +27,8 @@ const std::filesystem::path kFixtures = KORVANE_FIXTURES_DIR;
 TEST(SheetLoading, WindowHandlesEventsWhileTheWorkRuns) {
     std::promise<void> timerFired;
     std::future<void> fired = timerFired.get_future();
-    QTimer::singleShot(20, [&] { timerFired.set_value(); });
+    QObject scope; // no timer outlives the test
+    QTimer::singleShot(20, &scope, [&] { timerFired.set_value(); });
     const std::thread::id windowThread = std::this_thread::get_id();
     std::thread::id workThread;
 
