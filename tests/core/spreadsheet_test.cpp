@@ -335,7 +335,9 @@ TEST(SpreadsheetWriter, CarQueryRowsKeepTextsAsTextAndWriteNumbers) {
     writer.addRow(car("0001", "2024-03-15", "123456.78", "首辆"));
     writer.addRow(car("京A0002", "2023-12-31", "98000",
                       "a\x01"
-                      "b\xFF"));
+                      "b\xFF"
+                      "c\xEF\xBF\xBE"
+                      "d\xEF\xBF\xBF"));
     writer.addRow(car("京A0003", "2025-01-02", "0.1", ""));
     EXPECT_EQ(writer.rowCount(), 3);
     writer.finish();
@@ -346,7 +348,8 @@ TEST(SpreadsheetWriter, CarQueryRowsKeepTextsAsTextAndWriteNumbers) {
                                           "2024-03-15", "2024-03-15", "2024-03-15", "2024-03-15", "123456.78",
                                           "", "0.8", "0001", "350.5", "轿车", "一车队", "张三", "首辆"));
     EXPECT_EQ(data.rows[2][0], "2");
-    EXPECT_EQ(data.rows[2][20], "a\uFFFDb\uFFFD"); // no control character or broken UTF-8 in the XML
+    // No control character, broken UTF-8 or U+FFFE/U+FFFF in the XML.
+    EXPECT_EQ(data.rows[2][20], "a\uFFFDb\uFFFDcd");
     EXPECT_EQ(data.rows[3][0], "3");
     EXPECT_EQ(data.rows[3][12], "0.1");
 
@@ -648,6 +651,7 @@ TEST(SpreadsheetReader, ReadsXls) {
         {"入职日期", "2021-09-01", "", "", "", "", ""},
     };
     EXPECT_EQ(persons.rows, expected);
+    EXPECT_EQ(readSheet(file, "SHEET1").rows, expected); // names match as in .xlsx files
     SheetData fleets = readSheet(file, "车队");
     EXPECT_EQ(fleets.rows, (Rows{{"一车队"}}));
 }

@@ -6,13 +6,16 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include <freexl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,18 +32,44 @@ void readFailure(const std::filesystem::path& path, const std::string& what) {
     throw SpreadsheetError("无法读取文件" + quotedText(path.string()) + "：" + what);
 }
 
+void tooLarge(const std::filesystem::path& path, const std::string& what) {
+    readFailure(path, "表格过大：" + what);
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 void SheetBuilder::set(std::uint32_t row, std::uint32_t column, std::string text) {
     if (text.empty())
         return;
-    auto& cells = rows_[row];
-    if (!cells.empty() && cells.back().first == column) {
-        cells.back().second = std::move(text); // the same cell again: the last one counts
-        return;
+    if (row >= kMaxRows)
+        tooLarge(path_, "超过 " + std::to_string(kMaxRows) + " 行");
+    if (column >= kMaxColumns)
+        tooLarge(path_, "超过 " + std::to_string(kMaxColumns) + " 列");
+    // The table this cell would make, checked before anything grows.
+    std::uint32_t first = rows_.empty() ? row : std::min(rows_.begin()->first, row);
+    std::uint32_t last = rows_.empty() ? row : std::max(rows_.rbegin()->first, row);
+    std::uint32_t width = std::max(width_, column + 1);
+    if (static_cast<std::uint64_t>(last - first + 1) * width > kMaxCells)
+        tooLarge(path_, "超过 " + std::to_string(kMaxCells) + " 个单元格");
+
+    std::vector<std::string>& cells = rows_[row];
+    std::uint64_t held = column < cells.size() ? cells[column].size() : 0;
+    if (textBytes_ - held + text.size() > kMaxTextBytes)
+        tooLarge(path_, "文字超过 " + std::to_string(kMaxTextBytes >> 20) + " MB");
+    textBytes_ = textBytes_ - held + text.size();
+    width_ = width;
+    if (column >= cells.size()) {
+        // Never more room than the table's width, so a row costs at most
+        // what its part of the laid-out table costs.
+        if (cells.capacity() <= column)
+            cells.reserve(width_);
+        cells.resize(column + 1);
     }
-    if (++cells_ > kMaxCells)
-        readFailure(path_, "表格过大，无法读取");
-    cells.emplace_back(column, std::move(text));
-    width_ = std::max(width_, column + 1);
+    cells[column] = std::move(text); // the same cell again: the last one counts
 }
 
 SheetData SheetBuilder::take() {
@@ -49,15 +78,12 @@ SheetData SheetBuilder::take() {
         return sheet;
     std::uint32_t first = rows_.begin()->first;
     std::uint32_t last = rows_.rbegin()->first;
-    if (static_cast<std::uint64_t>(last - first + 1) * width_ > kMaxCells)
-        readFailure(path_, "表格过大，无法读取");
+    auto next = rows_.begin();
     auto dense = [&](std::uint32_t row) {
-        std::vector<std::string> cells(width_);
-        auto found = rows_.find(row);
-        if (found != rows_.end()) {
-            for (auto& [column, text] : found->second)
-                cells[column] = std::move(text);
-        }
+        std::vector<std::string> cells;
+        if (next != rows_.end() && next->first == row)
+            cells = std::move((next++)->second);
+        cells.resize(width_);
         return cells;
     };
     sheet.headings = dense(first);
@@ -65,6 +91,7 @@ SheetData SheetBuilder::take() {
     for (std::uint32_t row = first + 1; row <= last; ++row)
         sheet.rows.push_back(dense(row));
     rows_.clear();
+    textBytes_ = 0;
     return sheet;
 }
 
@@ -222,16 +249,48 @@ FileKind detectKind(const std::filesystem::path& path) {
 
 // ---- .xls -----------------------------------------------------------------
 
+// The memory the child process that reads an .xls file may take on top of
+// what it starts with. FreeXL lays out a table for the size a sheet
+// declares (16 bytes a cell: 256 MiB for 65 536 rows x 256 columns, even in
+// a file of a few kilobytes); an office's .xls import needs a fraction of
+// this.
+constexpr std::uint64_t kMaxXlsReadBytes = 192ull << 20;
+
+[[noreturn]] void tooLargeXls(const std::filesystem::path& path) {
+    tooLarge(path, "读取需要超过 " + std::to_string(kMaxXlsReadBytes >> 20) + " MB 内存");
+}
+
+// Caps the data segment of the calling (child) process at its present size
+// plus kMaxXlsReadBytes; an allocation beyond fails. Not under
+// AddressSanitizer, which maps memory of its own and aborts on a failed
+// allocation.
+void limitChildMemory() {
+#if !defined(__SANITIZE_ADDRESS__)
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmData:", 0) != 0)
+            continue;
+        std::uint64_t kib = std::strtoull(line.c_str() + 7, nullptr, 10);
+        rlim_t limit = static_cast<rlim_t>(kib * 1024 + kMaxXlsReadBytes);
+        rlimit data{limit, limit};
+        ::setrlimit(RLIMIT_DATA, &data);
+        return;
+    }
+#endif
+}
+
 class XlsFile {
 public:
     explicit XlsFile(const std::filesystem::path& path) : path_(path) {
+        errno = 0; // see failure()
         int status = freexl_open(path.c_str(), &handle_);
         if (status != FREEXL_OK) {
             std::string reason;
             switch (status) {
             case FREEXL_INSUFFICIENT_MEMORY:
-                reason = "内存不足";
-                break;
+                close();
+                tooLargeXls(path);
             case FREEXL_INVALID_CHARACTER:
             case FREEXL_UNSUPPORTED_CHARSET:
                 reason = "文件中的文字编码无法转换";
@@ -241,7 +300,7 @@ public:
                 break;
             }
             close();
-            readFailure(path, reason);
+            failure(reason);
         }
         unsigned int password = FREEXL_BIFF_PLAIN;
         if (freexl_get_info(handle_, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
@@ -257,12 +316,12 @@ public:
     std::vector<std::string> sheetNames() const {
         unsigned int count = 0;
         if (freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-            readFailure(path_, "文件已损坏：无法读出工作表");
+            failure("文件已损坏：无法读出工作表");
         std::vector<std::string> names;
         for (unsigned int i = 0; i < count && i <= 0xFFFF; ++i) {
             const char* name = nullptr;
             if (freexl_get_worksheet_name(handle_, static_cast<unsigned short>(i), &name) != FREEXL_OK)
-                readFailure(path_, "文件已损坏：无法读出工作表名");
+                failure("文件已损坏：无法读出工作表名");
             names.emplace_back(name != nullptr ? name : "");
         }
         return names;
@@ -274,24 +333,26 @@ public:
             readFailure(path_, "工作簿中没有工作表");
         std::size_t index = 0;
         if (!sheetName.empty()) {
-            auto found = std::find(names.begin(), names.end(), sheetName);
+            auto found = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+                return equalsIgnoringAsciiCase(name, sheetName);
+            });
             if (found == names.end())
                 readFailure(path_, "没有名为" + quotedText(sheetName) + "的工作表");
             index = static_cast<std::size_t>(found - names.begin());
         }
         if (freexl_select_active_worksheet(handle_, static_cast<unsigned short>(index)) != FREEXL_OK)
-            readFailure(path_, "文件已损坏：无法打开工作表" + quotedText(names[index]));
+            failure("文件已损坏：无法打开工作表" + quotedText(names[index]));
         unsigned int rows = 0;
         unsigned short columns = 0;
         if (freexl_worksheet_dimensions(handle_, &rows, &columns) != FREEXL_OK)
-            readFailure(path_, "文件已损坏：无法读出工作表的大小");
+            failure("文件已损坏：无法读出工作表的大小");
 
         SheetBuilder builder(path_);
         for (unsigned int row = 0; row < rows; ++row) {
             for (unsigned short column = 0; column < columns; ++column) {
                 FreeXL_CellValue cell;
                 if (freexl_get_cell_value(handle_, row, column, &cell) != FREEXL_OK)
-                    readFailure(path_, "文件已损坏：无法读出第 " + std::to_string(row + 1) + " 行的单元格");
+                    failure("文件已损坏：无法读出第 " + std::to_string(row + 1) + " 行的单元格");
                 builder.set(row, column, cellText(cell));
             }
         }
@@ -299,6 +360,15 @@ public:
     }
 
 private:
+    // FreeXL reports an allocation it was refused (see limitChildMemory())
+    // as a damaged file, or not at all until a later call; the refused
+    // allocation left ENOMEM in errno.
+    [[noreturn]] void failure(const std::string& what) const {
+        if (errno == ENOMEM)
+            tooLargeXls(path_);
+        readFailure(path_, what);
+    }
+
     static std::string cellText(const FreeXL_CellValue& cell) {
         switch (cell.type) {
         case FREEXL_CELL_INT:
@@ -402,11 +472,18 @@ template <class Work> std::string runInChild(const std::filesystem::path& path, 
     }
     if (pid == 0) {
         ::close(fds[0]);
+        limitChildMemory();
         std::string payload;
         try {
             payload = "O" + work();
         } catch (const SpreadsheetError& e) {
             payload = std::string("E") + e.what();
+        } catch (const std::bad_alloc&) {
+            try {
+                tooLargeXls(path);
+            } catch (const SpreadsheetError& e) {
+                payload = std::string("E") + e.what();
+            }
         } catch (...) {
             payload = "E";
         }
@@ -487,6 +564,12 @@ std::vector<std::string> readXlsSheetNames(const std::filesystem::path& path) {
 // ---- .csv -----------------------------------------------------------------
 
 std::string readCsvText(const std::filesystem::path& path) {
+    // The whole file is held as text: one beyond the text limit is refused
+    // before it is read.
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxTextBytes)
+        tooLarge(path, "文件超过 " + std::to_string(kMaxTextBytes >> 20) + " MB");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         readFailure(path, "无法打开文件，可能没有读取权限");

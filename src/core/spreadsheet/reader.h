@@ -22,6 +22,13 @@
 // CSV files are UTF-8 (with or without a byte-order mark) or, when they are
 // not valid UTF-8, GBK; fields may be quoted, with "" for a quote and commas
 // and line breaks inside the quotes.
+//
+// No file can make the reader exhaust memory: what it holds grows with what
+// it has read, never with a size the file claims, and a file past a limit
+// (1 048 576 rows, 16 384 columns, the cells of the laid-out table, the text
+// held, one cell's text, the XML inflated from an .xlsx file, the memory of
+// the process reading an .xls file; see readerdetail.h) is refused with a
+// SpreadsheetError saying "表格过大：" and which limit it passed.
 
 #include <filesystem>
 #include <string>

@@ -3,6 +3,7 @@
 // Pieces shared by the readers of the three file kinds (not part of the
 // public interface).
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -18,23 +19,56 @@ namespace korvane::spreadsheet_detail {
 // "无法读取文件“path”：what"
 [[noreturn]] void readFailure(const std::filesystem::path& path, const std::string& what);
 
+// What one read may take in. An office import never comes near these; a
+// file beyond them is refused with a message saying which one it passed, so
+// that no file, however it was made, can make the reader exhaust memory.
+// Every table the reader builds grows with what it has read, never with a
+// size the file merely claims.
+inline constexpr std::uint32_t kMaxRows = 1'048'576;
+inline constexpr std::uint32_t kMaxColumns = 16'384;
+// Cells of the laid-out table: (last row - first row + 1) x width. Each costs
+// an (empty) string even when the file holds only the two corner cells.
+inline constexpr std::uint64_t kMaxCells = 4'000'000;
+// Text held at once: the cells' texts plus the .xlsx shared-string table
+// (each of its items counted with the cost of its string object).
+inline constexpr std::uint64_t kMaxTextBytes = 128ull << 20;
+// One cell's text: 32 767 characters of at most four bytes each.
+inline constexpr std::size_t kMaxCellTextBytes = 32'767 * 4;
+// XML inflated from an .xlsx container in one read, all parts together;
+// counted while inflating, so a small entry that would inflate to gigabytes
+// is stopped at this mark.
+inline constexpr std::uint64_t kMaxXmlBytes = 256ull << 20;
+// One XML tag (element name and attributes) the parser has to hold whole.
+inline constexpr std::size_t kMaxXmlTagBytes = 1u << 20;
+// Entries of the workbook's lists: sheets, relationships, number formats,
+// cell styles.
+inline constexpr std::size_t kMaxWorkbookEntries = 65'536;
+
+// "无法读取文件“path”：表格过大：what"
+[[noreturn]] void tooLarge(const std::filesystem::path& path, const std::string& what);
+
 // Collects the non-empty cells of a sheet by position (0-based) and lays
-// them out as SheetData. Refuses sheets whose used range would exceed
-// kMaxCells cells.
+// them out as SheetData. Refuses a cell beyond kMaxRows or kMaxColumns, a
+// sheet whose laid-out table would exceed kMaxCells and texts beyond
+// kMaxTextBytes (counting textBytesHeld already held by the caller).
 class SheetBuilder {
 public:
-    static constexpr std::uint64_t kMaxCells = 20'000'000;
-
-    explicit SheetBuilder(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit SheetBuilder(std::filesystem::path path, std::uint64_t textBytesHeld = 0)
+        : path_(std::move(path)), textBytes_(textBytesHeld) {}
     void set(std::uint32_t row, std::uint32_t column, std::string text);
     SheetData take();
 
 private:
     std::filesystem::path path_;
-    std::map<std::uint32_t, std::vector<std::pair<std::uint32_t, std::string>>> rows_;
+    // Each row holds its cells up to its last non-empty one.
+    std::map<std::uint32_t, std::vector<std::string>> rows_;
     std::uint32_t width_ = 0;
-    std::uint64_t cells_ = 0;
+    std::uint64_t textBytes_ = 0;
 };
+
+// Sheet names match regardless of the case of ASCII letters ("sheet1" finds
+// "Sheet1"), as spreadsheet programs treat them.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 // How a number format shows a number.
 enum class DateKind { None, Date, DateTime, Time };

@@ -68,10 +68,13 @@ std::string xmlSafeText(std::string_view text, std::size_t maxChars) {
             continue;
         }
         unsigned char c = static_cast<unsigned char>(text[pos]);
+        std::string_view sequence = text.substr(pos, length);
         if (length == 1 && c < 0x20 && c != '\t' && c != '\n' && c != '\r')
             out += kReplacement;
+        else if (sequence == "\xEF\xBF\xBE" || sequence == "\xEF\xBF\xBF")
+            --chars; // U+FFFE and U+FFFF are no characters at all: dropped
         else
-            out.append(text.substr(pos, length));
+            out.append(sequence);
         pos += length;
     }
     return out;

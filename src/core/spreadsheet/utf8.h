@@ -13,7 +13,8 @@ bool isValidUtf8(std::string_view text);
 
 // Text fit for an XML cell: every byte that is not part of a well-formed
 // UTF-8 sequence and every control character XML 1.0 forbids (all below 0x20
-// but tab, line feed and carriage return) becomes U+FFFD; at most maxChars
+// but tab, line feed and carriage return) becomes U+FFFD; the noncharacters
+// U+FFFE and U+FFFF, which XML 1.0 forbids too, are dropped; at most maxChars
 // characters are kept.
 std::string xmlSafeText(std::string_view text, std::size_t maxChars);
 

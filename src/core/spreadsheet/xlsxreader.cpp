@@ -22,8 +22,6 @@ namespace korvane::spreadsheet_detail {
 namespace {
 
 constexpr char kNamespaceSeparator = '\x01';
-constexpr std::uint32_t kMaxRows = 1048576;
-constexpr std::uint32_t kMaxColumns = 16384;
 
 std::string_view localName(const XML_Char* name) {
     std::string_view n(name);
@@ -44,13 +42,6 @@ const char* attribute(const XML_Char** attributes, std::string_view name, bool n
 
 bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
 }
 
 std::optional<long long> parseInteger(std::string_view text) {
@@ -165,9 +156,19 @@ public:
 
     zip_t* get() const { return archive_; }
 
+    // Counts bytes inflated from the container; refuses them beyond
+    // kMaxXmlBytes for all parts of this read together.
+    void inflated(std::uint64_t bytes) {
+        inflated_ += bytes;
+        if (inflated_ > kMaxXmlBytes)
+            tooLarge(path_, "解压后超过 " + std::to_string(kMaxXmlBytes >> 20) + " MB");
+    }
+    std::uint64_t inflatedSoFar() const { return inflated_; }
+
 private:
     std::filesystem::path path_;
     zip_t* archive_ = nullptr;
+    std::uint64_t inflated_ = 0;
 };
 
 // A SAX handler over one XML part. Exceptions thrown by the callbacks stop
@@ -226,10 +227,17 @@ void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
 }
 
 // Streams the part through the handler. A missing part returns false.
-bool parsePart(const ZipArchive& zip, const std::string& part, XmlHandler& handler) {
+bool parsePart(ZipArchive& zip, const std::string& part, XmlHandler& handler) {
     std::optional<zip_uint64_t> index = zip.locate(part);
     if (!index)
         return false;
+    // A size the entry declares beyond the limit is refused at once; the
+    // bytes really inflated are counted below, whatever it declares.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip.get(), *index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0 &&
+        stat.size > kMaxXmlBytes - zip.inflatedSoFar())
+        zip.inflated(stat.size);
     zip_file_t* file = zip_fopen_index(zip.get(), *index, 0);
     if (file == nullptr)
         readFailure(zip.path(), "文件已损坏，无法读取 " + part + "（" + zip_strerror(zip.get()) + "）");
@@ -248,17 +256,33 @@ bool parsePart(const ZipArchive& zip, const std::string& part, XmlHandler& handl
     std::string failure;
     char buffer[1 << 16];
     bool done = false;
+    std::uint64_t fed = 0;
     while (!done) {
         zip_int64_t got = zip_fread(file, buffer, sizeof buffer);
         if (got < 0) {
             failure = std::string("文件已损坏，无法读取 ") + part + "（" + zip_file_strerror(file) + "）";
             break;
         }
+        try {
+            zip.inflated(static_cast<std::uint64_t>(got));
+        } catch (...) {
+            state.error = std::current_exception();
+            break;
+        }
+        fed += static_cast<std::uint64_t>(got);
         done = got == 0;
         if (XML_Parse(parser, buffer, static_cast<int>(got), done ? XML_TRUE : XML_FALSE) != XML_STATUS_OK) {
             if (!state.error && !state.doctype)
                 failure = "文件已损坏，" + part + " 第 " + std::to_string(XML_GetCurrentLineNumber(parser)) +
                           " 行不是正确的 XML（" + XML_ErrorString(XML_GetErrorCode(parser)) + "）";
+            break;
+        }
+        // Text reaches the handler as it comes; what the parser still holds
+        // is the unfinished tag, which has to fit in memory whole.
+        XML_Index parsed = XML_GetCurrentByteIndex(parser);
+        if (parsed >= 0 && fed - static_cast<std::uint64_t>(parsed) > kMaxXmlTagBytes) {
+            failure = "文件已损坏，" + part + " 中有超过 " + std::to_string(kMaxXmlTagBytes >> 20) +
+                      " MB 的 XML 标记";
             break;
         }
     }
@@ -279,12 +303,20 @@ struct Relationship {
     std::string target;
 };
 
+// Refuses a list of the workbook that grows past kMaxWorkbookEntries.
+void checkEntries(const std::filesystem::path& path, std::size_t count, const char* what) {
+    if (count >= kMaxWorkbookEntries)
+        tooLarge(path, std::string(what) + "超过 " + std::to_string(kMaxWorkbookEntries) + " 个");
+}
+
 class RelationshipsHandler : public XmlHandler {
 public:
+    explicit RelationshipsHandler(const std::filesystem::path& path) : path_(path) {}
     std::vector<Relationship> relationships;
     void start(std::string_view name, const XML_Char** attributes) override {
         if (name != "Relationship")
             return;
+        checkEntries(path_, relationships.size(), "关系");
         const char* id = attribute(attributes, "Id");
         const char* type = attribute(attributes, "Type");
         const char* target = attribute(attributes, "Target");
@@ -292,6 +324,9 @@ public:
         if (target != nullptr && (mode == nullptr || std::string_view(mode) != "External"))
             relationships.push_back({id ? id : "", type ? type : "", target});
     }
+
+private:
+    const std::filesystem::path& path_;
 };
 
 struct SheetEntry {
@@ -301,10 +336,12 @@ struct SheetEntry {
 
 class WorkbookHandler : public XmlHandler {
 public:
+    explicit WorkbookHandler(const std::filesystem::path& path) : path_(path) {}
     std::vector<SheetEntry> sheets;
     bool date1904 = false;
     void start(std::string_view name, const XML_Char** attributes) override {
         if (name == "sheet") {
+            checkEntries(path_, sheets.size(), "工作表");
             const char* sheetName = attribute(attributes, "name");
             const char* id = attribute(attributes, "id", true);
             sheets.push_back({sheetName ? sheetName : "", id ? id : ""});
@@ -314,10 +351,14 @@ public:
                 value != nullptr && (std::string_view(value) == "1" || std::string_view(value) == "true");
         }
     }
+
+private:
+    std::filesystem::path path_;
 };
 
 class StylesHandler : public XmlHandler {
 public:
+    explicit StylesHandler(const std::filesystem::path& path) : path_(path) {}
     std::map<long long, std::string> formats;
     std::vector<long long> cellFormatIds; // numFmtId of each cellXfs entry
     void start(std::string_view name, const XML_Char** attributes) override {
@@ -325,12 +366,14 @@ public:
             const char* id = attribute(attributes, "numFmtId");
             const char* code = attribute(attributes, "formatCode");
             if (id != nullptr && code != nullptr) {
+                checkEntries(path_, formats.size(), "数字格式");
                 if (auto number = parseInteger(id))
                     formats[*number] = code;
             }
         } else if (name == "cellXfs") {
             inCellXfs_ = true;
         } else if (name == "xf" && inCellXfs_) {
+            checkEntries(path_, cellFormatIds.size(), "单元格样式");
             const char* id = attribute(attributes, "numFmtId");
             cellFormatIds.push_back(id != nullptr ? parseInteger(id).value_or(0) : 0);
         }
@@ -353,16 +396,27 @@ public:
     }
 
 private:
+    const std::filesystem::path& path_;
     bool inCellXfs_ = false;
 };
 
+// Refuses one cell's text growing past kMaxCellTextBytes.
+void checkCellText(const std::filesystem::path& path, std::size_t held, std::size_t more) {
+    if (held + more > kMaxCellTextBytes)
+        tooLarge(path, "单元格的文字超过 " + std::to_string(kMaxCellTextBytes) + " 字节");
+}
+
 // Text of <si> items: the <t> elements, runs included, phonetic runs (<rPh>)
-// left out.
+// left out. The table counts against kMaxTextBytes with the sheet's cells.
 class SharedStringsHandler : public XmlHandler {
 public:
+    explicit SharedStringsHandler(const std::filesystem::path& path) : path_(path) {}
     std::vector<std::string> strings;
+    std::uint64_t bytesHeld = 0;
+
     void start(std::string_view name, const XML_Char**) override {
         if (name == "si") {
+            hold(2 * sizeof(std::string)); // its string and the room the table grows into
             strings.emplace_back();
             inItem_ = true;
         } else if (name == "rPh") {
@@ -380,11 +434,21 @@ public:
             inText_ = false;
     }
     void text(std::string_view text) override {
-        if (inItem_ && inText_ && phonetic_ == 0)
+        if (inItem_ && inText_ && phonetic_ == 0) {
+            checkCellText(path_, strings.back().size(), text.size());
+            hold(text.size());
             strings.back().append(text);
+        }
     }
 
 private:
+    void hold(std::uint64_t bytes) {
+        bytesHeld += bytes;
+        if (bytesHeld > kMaxTextBytes)
+            tooLarge(path_, "共享文字超过 " + std::to_string(kMaxTextBytes >> 20) + " MB");
+    }
+
+    const std::filesystem::path& path_;
     bool inItem_ = false;
     bool inText_ = false;
     int phonetic_ = 0;
@@ -409,6 +473,9 @@ public:
                     damaged("行号 " + std::string(r) + " 不正确");
                 row_ = static_cast<std::uint32_t>(*number - 1);
             } else {
+                // A row without a number follows the one before it.
+                if (nextRow_ >= kMaxRows)
+                    tooLarge(path_, "超过 " + std::to_string(kMaxRows) + " 行");
                 row_ = nextRow_;
             }
             nextRow_ = row_ + 1;
@@ -465,10 +532,13 @@ public:
     }
 
     void text(std::string_view text) override {
-        if (inValue_)
+        if (inValue_) {
+            checkCellText(path_, value_.size(), text.size());
             value_.append(text);
-        else if (inInlineText_ && phonetic_ == 0)
+        } else if (inInlineText_ && phonetic_ == 0) {
+            checkCellText(path_, inline_.size(), text.size());
             inline_.append(text);
+        }
     }
 
 private:
@@ -540,6 +610,7 @@ private:
 
 // The workbook part, its sheets and where they and the shared parts lie.
 struct WorkbookIndex {
+    explicit WorkbookIndex(const std::filesystem::path& path) : workbook(path) {}
     std::string workbookPart;
     WorkbookHandler workbook;
     std::map<std::string, std::string> targets; // relationship id → part
@@ -547,9 +618,9 @@ struct WorkbookIndex {
     std::string stylesPart;
 };
 
-WorkbookIndex readIndex(const ZipArchive& zip) {
-    WorkbookIndex index;
-    RelationshipsHandler root;
+WorkbookIndex readIndex(ZipArchive& zip) {
+    WorkbookIndex index(zip.path());
+    RelationshipsHandler root(zip.path());
     index.workbookPart = "xl/workbook.xml";
     if (parsePart(zip, "_rels/.rels", root)) {
         for (const Relationship& r : root.relationships) {
@@ -562,7 +633,7 @@ WorkbookIndex readIndex(const ZipArchive& zip) {
     if (!parsePart(zip, index.workbookPart, index.workbook))
         readFailure(zip.path(), "不是 Excel 工作簿（缺少 " + index.workbookPart + "）");
 
-    RelationshipsHandler rels;
+    RelationshipsHandler rels(zip.path());
     parsePart(zip, relationshipsPart(index.workbookPart), rels);
     for (const Relationship& r : rels.relationships) {
         std::string part = resolvePart(index.workbookPart, r.target);
@@ -611,13 +682,13 @@ SheetData readXlsx(const std::filesystem::path& path, std::string_view sheetName
     if (target == index.targets.end())
         readFailure(path, "文件已损坏：找不到工作表" + quotedText(sheet->name) + "的内容");
 
-    StylesHandler styles;
+    StylesHandler styles(path);
     parsePart(zip, index.stylesPart, styles);
     std::vector<DateKind> styleKinds = styles.kinds();
-    SharedStringsHandler strings;
+    SharedStringsHandler strings(path);
     parsePart(zip, index.sharedStringsPart, strings);
 
-    SheetBuilder builder(path);
+    SheetBuilder builder(path, strings.bytesHeld);
     SheetHandler handler(builder, strings.strings, styleKinds, index.workbook.date1904, path);
     if (!parsePart(zip, target->second, handler))
         readFailure(path,
