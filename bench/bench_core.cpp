@@ -21,6 +21,7 @@
 #include "book_generator.h"
 #include "core/data/docexport.h"
 #include "core/data/services.h"
+#include "core/vehicleuse/ddentry.h"
 #include "core/vehicleuse/ddkind.h"
 
 namespace {
@@ -164,6 +165,22 @@ void BM_UddTotals(benchmark::State& state) {
     }
 }
 
+// What the indexes of the vehicle-use table cost a save: one trip copied
+// from the busiest car's latest, saved with a new number, then rolled back
+// (so the figure is the statement and index work, not the disk's sync).
+void BM_UddSave(benchmark::State& state) {
+    auto id = g_db->scalar("SELECT max(ID) FROM UDD WHERE CarNum = ?", {g_busyCar});
+    std::optional<TripForm> form = loadTrip(*g_db, id->toInt());
+    Session session;
+    session.currentUser = "系统管理员";
+    session.loginDate = today();
+    form->useDate = session.loginDate;
+    for (auto _ : state) {
+        Transaction tx(*g_db);
+        benchmark::DoNotOptimize(saveTrip(*g_db, session, *form, 0));
+    }
+}
+
 // Prints how the planner runs a statement.
 std::string plan(Database& db, const std::string& sql) {
     Query q = db.query("EXPLAIN QUERY PLAN " + sql);
@@ -244,6 +261,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("UddList/first_100_rows", BM_UddList_First100)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("UddList/LIMIT_100", BM_UddList_Limit100)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("UddTotals", BM_UddTotals)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("UddSave/rolled_back", BM_UddSave)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("Query/first_rows", BM_Query_FirstRows)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("Query/footer", BM_Query_Footer)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("Export/100k_rows", BM_Export_100k)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -70,7 +70,7 @@ TEST(Admin, InitCheckAndRefusals) {
 
     AdminRun check = admin(home.root(), "check");
     EXPECT_EQ(check.exit, 0) << check.out;
-    EXPECT_NE(check.out.find("版本：1"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("版本：" + std::to_string(latestSchemaVersion())), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("SMenu\t97"), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("完整性检查：正常"), std::string::npos) << check.out;
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/access/users.h"
+#include "core/data/doclist.h"
 #include "core/vehicleuse/ddentry.h"
+#include "core/vehicleuse/ddkind.h"
 #include "support.h"
 
 using namespace korvane;
@@ -164,4 +166,22 @@ TEST_F(TripEntryTest, ChoosingACarProposesItsLastReadingAndDriver) {
     CarProposal p = proposeForCar(db, "京A1");
     EXPECT_EQ(p.startReading, "12345");
     EXPECT_EQ(p.driver, "王师傅");
+}
+
+// The trip list reads its rows in number order from an index and its footer
+// from that index alone: a million trips open at once and total in a
+// fraction of a second (measured in bench_core; here the plans are pinned).
+TEST_F(TripEntryTest, TripListAndTotalsUseTheLiveRowIndex) {
+    auto plan = [&](const std::string& sql) {
+        Query q = db.query("EXPLAIN QUERY PLAN " + sql);
+        std::string text;
+        while (q.next())
+            text += q.getText(q.columnCount() - 1) + "; ";
+        return text;
+    };
+    const std::string list = plan(listSql(ddKind(), Filter()));
+    const std::string totals = plan(totalsSql(ddKind(), Filter()));
+    EXPECT_NE(list.find("INDEX ix_UDD_live"), std::string::npos) << list;
+    EXPECT_EQ(list.find("TEMP B-TREE"), std::string::npos) << list;
+    EXPECT_NE(totals.find("COVERING INDEX ix_UDD_live"), std::string::npos) << totals;
 }

@@ -226,9 +226,20 @@ void migrateTo1(Database& db) {
     insertInitialContent(db);
 }
 
+// The index of a document table's live rows in number order also holds the
+// columns its list totals add up: the footer of an unfiltered list then
+// reads that index alone (for a million trips about 0.2 s instead of 1 s),
+// and the list keeps taking its order from the same index, so the planner
+// has no second index to choose wrongly. A table whose totals are built
+// later gets its columns here in a migration of its own.
+void migrateTo2(Database& db) {
+    db.executeScript("DROP INDEX IF EXISTS ix_UDD_live");
+    db.executeScript("CREATE INDEX ix_UDD_live ON UDD (theDel, theNum, M_GL, M_TC, M_QT, FCount, BCount, M_CB, DMin)");
+}
+
 // Ordered migrations: entry i brings the book from version i to i + 1.
 const std::vector<std::function<void(Database&)>>& migrations() {
-    static const std::vector<std::function<void(Database&)>> steps{migrateTo1};
+    static const std::vector<std::function<void(Database&)>> steps{migrateTo1, migrateTo2};
     return steps;
 }
 
