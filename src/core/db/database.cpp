@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/db/textrules.h"
 
 #include <sqlite3.h>
 
@@ -190,6 +191,7 @@ void Database::fail(int rc, std::string_view what) const {
 }
 
 void Database::configure(std::string_view key, bool fresh) {
+    registerNameCollation(db_);
     int rc = SQLITE_OK;
     // An empty key leaves the file unencrypted (only tests and tools use it).
     if (!key.empty()) {

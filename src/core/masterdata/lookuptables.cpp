@@ -252,16 +252,10 @@ LookupOutcome LookupTable::check(const LookupValues& values, bool isNew) const {
         }
     }
     if (isNew && !def_.duplicateKey.empty()) {
-        std::string sql = "SELECT ID FROM " + std::string(def_.table) + " WHERE ";
-        Params params;
-        for (std::size_t i = 0; i < def_.duplicateKey.size(); ++i) {
-            if (i)
-                sql += " AND ";
-            sql += std::string(def_.duplicateKey[i]) + " = ?";
-            params.emplace_back(valueOf(values, def_.duplicateKey[i]));
-        }
-        sql += " LIMIT 1";
-        if (db_.scalar(sql, params))
+        std::vector<std::string> key;
+        for (std::string_view column : def_.duplicateKey)
+            key.push_back(valueOf(values, column));
+        if (hasSameKey(db_, def_.table, def_.duplicateKey, key))
             return {std::string(def_.duplicateMessage), std::string(def_.nameColumn().name), {}};
     }
     return {};
