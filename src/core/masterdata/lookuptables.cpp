@@ -148,6 +148,19 @@ std::string selectList(const LookupEditorDef& def) {
     return sql;
 }
 
+// The stored amount exactly, with at least two decimals ("100.00",
+// "1234.5678"): what the field shows is what a save writes back, so a
+// remark-only edit never rounds a price or a card balance.
+std::string exactAmount(Money amount) {
+    std::string text = amount.formatPlain();
+    const std::size_t dot = text.find('.');
+    if (dot == std::string::npos)
+        return text + ".00";
+    if (text.size() - dot - 1 < 2)
+        text += '0';
+    return text;
+}
+
 LookupRow readRow(const LookupEditorDef& def, Query& q) {
     LookupRow row;
     row.id = q.getInt(0);
@@ -156,7 +169,7 @@ LookupRow readRow(const LookupEditorDef& def, Query& q) {
         if (q.isNull(col))
             row.values.emplace_back();
         else if (def.isMoney(def.columns[i].name))
-            row.values.push_back(q.getMoney(col).format());
+            row.values.push_back(exactAmount(q.getMoney(col)));
         else
             row.values.push_back(q.getText(col));
     }
