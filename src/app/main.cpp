@@ -15,6 +15,7 @@
 #include "core/data/settings.h"
 #include "core/db/book.h"
 #include "ui/access/loginwindow.h"
+#include "ui/app/application.h"
 #include "ui/app/mainwindow.h"
 #include "ui/app/prompter.h"
 
@@ -54,9 +55,7 @@ int main(int argc, char** argv) {
     // Numbers in files (spreadsheets, PDFs) always use a decimal point,
     // whatever the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationName(kAppTitle);
-    QApplication::setApplicationDisplayName(kAppTitle);
-    QApplication::setApplicationVersion("5.9.0.6");
+    setUpApplication(app);
 
     HomeFolder home(resolveHome(processHomeInputs(homeArgument(QApplication::arguments()))));
     InstanceLock lock(home.dataDir());
