@@ -14,6 +14,7 @@
 #include "core/data/settings.h"
 #include "core/db/book.h"
 #include "ui/access/loginwindow.h"
+#include "ui/app/application.h"
 #include "ui/app/mainwindow.h"
 #include "ui/app/prompter.h"
 
@@ -53,9 +54,7 @@ int main(int argc, char** argv) {
     // Numbers in files (spreadsheets, PDFs) always use a decimal point,
     // whatever the desktop's locale.
     std::setlocale(LC_NUMERIC, "C");
-    QApplication::setApplicationName(kAppTitle);
-    QApplication::setApplicationDisplayName(kAppTitle);
-    QApplication::setApplicationVersion("5.9.0.6");
+    setUpApplication(app);
 
     HomeFolder home(resolveHome(processHomeInputs(homeArgument(QApplication::arguments()))));
     MessageBoxPrompter prompter;

@@ -251,18 +251,19 @@ TEST_F(CarQueryTest, EachTickedConditionNarrowsTheListWithBoundValues) {
         std::string value;
         std::vector<std::string> expected;
     };
+    // Listed by plate in pinyin order: 沪 (hu) before 京 (jing).
     const std::vector<Case> cases = {
         {0, "A", {"京A1", "京A2"}},
         {1, "红旗", {"京A1", "京A2"}},
         {1, "O'Neil", {"沪B3"}},
-        {2, "X", {"京A1", "京A2", "沪B3"}},
+        {2, "X", {"沪B3", "京A1", "京A2"}},
         {3, "白", {}},
-        {4, "自购", {"京A1", "沪B3"}},
+        {4, "自购", {"沪B3", "京A1"}},
         {4, "自", {}},
-        {5, "0001", {"京A1", "沪B3"}},
+        {5, "0001", {"沪B3", "京A1"}},
         {6, "50%", {"京A1"}},
         {6, "%", {"京A1"}},
-        {7, "二队", {"京A2", "沪B3"}},
+        {7, "二队", {"沪B3", "京A2"}},
         {8, "李师傅", {"京A2"}},
     };
     for (const Case& c : cases) {
@@ -274,7 +275,7 @@ TEST_F(CarQueryTest, EachTickedConditionNarrowsTheListWithBoundValues) {
     // Unticked rows do not count; ticked ones all hold together.
     std::vector<FilterValue> values(rows.size());
     values[0] = {false, "沪", {}, {}};
-    EXPECT_THAT(plates(carQueryFilter(values)), ElementsAre("京A1", "京A2", "沪B3"));
+    EXPECT_THAT(plates(carQueryFilter(values)), ElementsAre("沪B3", "京A1", "京A2"));
     values[4] = {true, "自购", {}, {}};
     values[8] = {true, "王师傅", {}, {}};
     values[7] = {true, "二队", {}, {}};

@@ -222,9 +222,9 @@ TEST_F(MasterdataTest, PartsAreKeyedByNameAndUnitAndPricesAreMoney) {
     EXPECT_EQ(parts.add({{"theName", "机油"}, {"theUnit", "桶"}, {"thePrice", "36"}}).message,
               "配件信息 添加重复！");
 
-    // Stored as ten-thousandths, listed with two decimals.
+    // Stored as ten-thousandths, listed exactly.
     EXPECT_EQ(count("SELECT thePrice FROM SPJ WHERE ID = ?", {litre.row.id}), 12340050);
-    EXPECT_EQ(litre.row.values[2], "1234.01");
+    EXPECT_EQ(litre.row.values[2], "1234.005");
     EXPECT_EQ(text("SELECT thePY FROM SPJ WHERE ID = ?", {litre.row.id}), "JY");
 
     // A price that is no number is refused by name, before anything is written.
@@ -282,6 +282,31 @@ TEST_F(MasterdataCardTest, ChangedBalanceReachesEveryCarCarryingTheCard) {
     EXPECT_EQ(carBalance("京A0001"), 888000);
     EXPECT_EQ(carBalance("京A0002"), 888000);
     EXPECT_EQ(carBalance("京A0003"), 30000);
+}
+
+TEST_F(MasterdataCardTest, AmountsAreListedExactlySoARemarkOnlyEditKeepsThem) {
+    // Listed with at least two decimals and every stored one.
+    struct Shown {
+        std::int64_t raw;
+        const char* text;
+    } shown[] = {{5000000, "500.00"}, {5000, "0.50"}, {12345678, "1234.5678"}, {5, "0.0005"}, {-12345, "-1.2345"}};
+    LookupTable cards = table("TfrmSCNum");
+    for (const auto& s : shown) {
+        db.execute("DELETE FROM SCNum");
+        db.execute("INSERT INTO SCNum (theNum, theYE) VALUES ('9001', ?)", {static_cast<long long>(s.raw)});
+        ASSERT_EQ(cards.list().size(), 1u);
+        EXPECT_EQ(cards.list()[0].values[1], s.text) << s.raw;
+    }
+
+    // The editor saves what it shows: a remark-only edit of a four-decimal
+    // balance keeps it, on the card and on the cars carrying it.
+    addCar("京A0001", "9001", 0);
+    db.execute("UPDATE SCNum SET theYE = 12345678");
+    const LookupRow row = cards.list().at(0);
+    LookupValues values{{"theNum", row.values[0]}, {"theYE", row.values[1]}, {"Remark", "换卡套"}};
+    ASSERT_TRUE(cards.modify(row.id, values).stored());
+    EXPECT_EQ(count("SELECT theYE FROM SCNum WHERE ID = ?", {row.id}), 12345678);
+    EXPECT_EQ(carBalance("京A0001"), 12345678);
 }
 
 TEST_F(MasterdataCardTest, FailingCarUpdateLeavesCardAndCarsUnchanged) {

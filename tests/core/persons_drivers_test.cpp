@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/data/lookups.h"
+#include "core/db/textrules.h"
 #include "core/masterdata/drivers.h"
 #include "core/masterdata/persons.h"
 #include "core/spreadsheet/reader.h"
@@ -204,7 +205,9 @@ TEST_F(RosterTest, QueryFiltersBindWhatWasTyped) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> expected = c.names;
-        std::sort(expected.begin(), expected.end()); // ordered by name as the book compares
+        // Ordered by name as the book compares names: pinyin order.
+        std::sort(expected.begin(), expected.end(),
+                  [](const std::string& x, const std::string& y) { return compareNames(x, y) < 0; });
         EXPECT_EQ(names(drivers, c.ticks), expected) << c.what;
     }
     EXPECT_EQ(count("SELECT count(*) FROM SDri"), 4);

@@ -193,9 +193,26 @@ TEST_F(UsersTest, EmptyAndDuplicateNames) {
     EXPECT_EQ(addUser(db, kAdminUserName, "", kDefaultPassword), kUserDuplicate);
     EXPECT_EQ(users(), before);
     EXPECT_EQ(modifyUser(db, id, "", "x", kDefaultPassword), kUserEmptyName);
-    // A modification is not checked for duplicates.
-    EXPECT_EQ(modifyUser(db, id, kAdminUserName, "", kDefaultPassword), "");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM SUser WHERE UName = ?", {kAdminUserName})->toInt(), 2);
+    // Two users of one name would make the login ambiguous: a rename to
+    // another user's name is refused, whatever the case of its Latin letters.
+    add("Bob");
+    struct Rename {
+        std::string name;
+        std::string refusal;
+    } renames[] = {{kAdminUserName, kUserRenameDuplicate},
+                   {"Bob", kUserRenameDuplicate},
+                   {"bOB", kUserRenameDuplicate},
+                   {"张三", ""},  // his own name
+                   {"张三丰", ""}};
+    for (const auto& r : renames) {
+        EXPECT_EQ(modifyUser(db, id, r.name, "", kDefaultPassword), r.refusal) << r.name;
+        EXPECT_EQ(db.scalar("SELECT UName FROM SUser WHERE ID = ?", {static_cast<long long>(id)})->toText(),
+                  r.refusal.empty() ? r.name : std::string("张三"))
+            << r.name;
+        if (r.refusal.empty())
+            ASSERT_EQ(modifyUser(db, id, "张三", "", kDefaultPassword), "");
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM SUser WHERE UName = ?", {kAdminUserName})->toInt(), 1);
 }
 
 TEST_F(UsersTest, NamesAndPasswordsWithQuotesAreText) {
@@ -213,23 +230,45 @@ TEST_F(UsersTest, NamesAndPasswordsWithQuotesAreText) {
     EXPECT_NE(id, 0);
 }
 
-TEST_F(UsersTest, TheLastUserCannotBeDeleted) {
+TEST_F(UsersTest, NeitherTheLastUserNorTheOneLoggedInCanBeDeleted) {
     const std::int64_t admin = adminId();
-    EXPECT_EQ(userCount(db), 1);
-    EXPECT_EQ(deleteUser(db, admin), kUserLastOne);
-    EXPECT_EQ(users(), 1);
-
-    // Any other user can go, even the one logged in; his grants stay behind.
-    std::int64_t other = add("张三");
     Session s;
     ASSERT_TRUE(login(db, kAdminUserName, "", kToday, s).ok);
+    ASSERT_EQ(s.userId, admin);
+    EXPECT_EQ(userCount(db), 1);
+    EXPECT_EQ(userDeleteRefusal(db, admin, 0), kUserLastOne);
+    EXPECT_EQ(deleteUser(db, admin, 0), kUserLastOne);
+    EXPECT_EQ(users(), 1);
+
+    // With a second user the one logged in still cannot delete himself:
+    // the only administrator would lock the office out.
+    std::int64_t other = add("张三");
     const auto adminGrants = granted(admin);
-    EXPECT_EQ(deleteUser(db, s.userId), "");
+    EXPECT_EQ(userDeleteRefusal(db, admin, s.userId), kUserDeleteSelf);
+    EXPECT_EQ(deleteUser(db, admin, s.userId), kUserDeleteSelf);
+    EXPECT_EQ(users(), 2);
+    EXPECT_TRUE(logsIn(kAdminUserName, ""));
+
+    // Anyone else can go.
+    EXPECT_EQ(userDeleteRefusal(db, other, s.userId), "");
+    EXPECT_EQ(deleteUser(db, other, s.userId), "");
     EXPECT_EQ(users(), 1);
     EXPECT_EQ(granted(admin), adminGrants);
-    EXPECT_FALSE(logsIn(kAdminUserName, ""));
-    EXPECT_EQ(deleteUser(db, other), kUserLastOne);
-    EXPECT_EQ(listUsers(db).at(0).name, "张三");
+    EXPECT_EQ(listUsers(db).at(0).name, kAdminUserName);
+}
+
+TEST_F(UsersTest, DeletedUsersGrantsNeverPassToANewUser) {
+    const std::int64_t admin = adminId();
+    std::int64_t gone = add("张三");
+    Permissions p = loadPermissions(db, gone);
+    p.items.at(0).granted = true;
+    savePermissions(db, gone, p);
+    ASSERT_EQ(deleteUser(db, gone, admin), "");
+    // His rows stay behind, but ids are never given out again.
+    EXPECT_EQ(granted(gone).size(), 1u);
+    std::int64_t next = add("李四");
+    EXPECT_GT(next, gone);
+    EXPECT_TRUE(granted(next).empty());
 }
 
 // ---- permissions

@@ -265,18 +265,18 @@ TEST_P(RosterEditorTest, ModifyCancelSaveInPlaceAndDelete) {
     const std::string table = c.windowClass == std::string("TfrmPerson") ? "SPerson" : "SDri";
     const std::string name = table == "SPerson" ? "PName" : "DName";
     ctx->db.executeScript(
-        table == "SPerson" ? "INSERT INTO SPerson (DName, PName, theJob) VALUES ('办公室', '张三', '科员'), "
-                             "('办公室', '李四', '科员')"
-                           : "INSERT INTO SDri (DName, theJob, theDQ) VALUES ('张三', '科员', '2025-01-31'), "
-                             "('李四', '科员', '2025-01-31')");
+        table == "SPerson" ? "INSERT INTO SPerson (DName, PName, theJob) VALUES ('办公室', '李四', '科员'), "
+                             "('办公室', '张三', '科员')"
+                           : "INSERT INTO SDri (DName, theJob, theDQ) VALUES ('李四', '科员', '2025-01-31'), "
+                             "('张三', '科员', '2025-01-31')");
     auto w = open<RosterEditorWindow>(c.windowClass);
     ASSERT_TRUE(w);
     const int nameCol = w->descriptor().columnIndex(name);
-    // The book orders 张三 before 李四.
-    EXPECT_EQ(str(w->lineEdit(name)->text()), "张三");
+    // The book orders names in pinyin order: 李四 (li) before 张三 (zhang).
+    EXPECT_EQ(str(w->lineEdit(name)->text()), "李四");
     EXPECT_FALSE(w->navigatorButton(0)->isEnabled());
     click(w->navigatorButton(3));
-    EXPECT_EQ(str(w->lineEdit(name)->text()), "李四");
+    EXPECT_EQ(str(w->lineEdit(name)->text()), "张三");
     EXPECT_FALSE(w->navigatorButton(3)->isEnabled());
 
     const QRect saveInBrowse = w->saveButton()->geometry();
@@ -289,21 +289,21 @@ TEST_P(RosterEditorTest, ModifyCancelSaveInPlaceAndDelete) {
     EXPECT_EQ(str(w->grid()->item(1, nameCol)->text()), "临时");
     click(w->cancelButton());
     expectState(*w, State::Browse);
-    EXPECT_EQ(str(w->lineEdit(name)->text()), "李四");
-    EXPECT_EQ(str(w->grid()->item(1, nameCol)->text()), "李四");
+    EXPECT_EQ(str(w->lineEdit(name)->text()), "张三");
+    EXPECT_EQ(str(w->grid()->item(1, nameCol)->text()), "张三");
 
     // Renaming to another row's name is accepted; the row stays in place.
     click(w->modifyButton());
-    retype(w->lineEdit(name), QStringLiteral("张三"));
+    retype(w->lineEdit(name), QStringLiteral("李四"));
     retype(w->lineEdit("theJob"), QStringLiteral("科长"));
     click(w->saveEditButton());
     EXPECT_TRUE(prompter.shown.empty()) << str(prompter.last());
     expectState(*w, State::Browse);
     EXPECT_EQ(w->grid()->currentRow(), 1);
-    EXPECT_EQ(str(w->grid()->item(1, nameCol)->text()), "张三");
-    EXPECT_EQ(count("SELECT count(*) FROM " + table + " WHERE " + name + " = '张三'"), 2);
+    EXPECT_EQ(str(w->grid()->item(1, nameCol)->text()), "李四");
+    EXPECT_EQ(count("SELECT count(*) FROM " + table + " WHERE " + name + " = '李四'"), 2);
     // The initials follow the new name.
-    EXPECT_EQ(text("SELECT thePY FROM " + table + " WHERE ID = ?", {w->currentId()}), "ZS");
+    EXPECT_EQ(text("SELECT thePY FROM " + table + " WHERE ID = ?", {w->currentId()}), "LS");
     EXPECT_EQ(count("SELECT count(*) FROM " + table + " WHERE theJob = '科长'"), 1);
 
     // Delete asks first; No keeps the row, Yes removes it.
@@ -406,7 +406,7 @@ TEST_F(RosterWindowTest, ASecondDepartmentTakesTheSameName) {
 
 TEST_F(RosterWindowTest, LicenceDatePickerFollowsTheStateAndSurvivesABadStoredDate) {
     ctx->db.executeScript(
-        "INSERT INTO SDri (DName, theDQ) VALUES ('张三', '2026-5-1'), ('李四', 'not-a-date')");
+        "INSERT INTO SDri (DName, theDQ) VALUES ('李四', '2026-5-1'), ('张三', 'not-a-date')");
     auto w = open<TfrmDri>("TfrmDri");
     QLineEdit* plain = w->lineEdit("theDQ");
     QDateEdit* picker = w->datePicker("theDQ");
@@ -434,12 +434,12 @@ TEST_F(RosterWindowTest, LicenceDatePickerFollowsTheStateAndSurvivesABadStoredDa
     EXPECT_EQ(picker->date(), QDate(2024, 3, 15)); // the login date
     // Cancelling leaves the stored text alone; saving takes the picked date.
     click(w->cancelButton());
-    EXPECT_EQ(text("SELECT theDQ FROM SDri WHERE DName = '李四'"), "not-a-date");
+    EXPECT_EQ(text("SELECT theDQ FROM SDri WHERE DName = '张三'"), "not-a-date");
     click(w->modifyButton());
     picker->setDate(QDate(2027, 2, 28));
     click(w->saveEditButton());
     expectState(*w, State::Browse);
-    EXPECT_EQ(text("SELECT theDQ FROM SDri WHERE DName = '李四'"), "2027-02-28");
+    EXPECT_EQ(text("SELECT theDQ FROM SDri WHERE DName = '张三'"), "2027-02-28");
     EXPECT_EQ(str(plain->text()), "2027-02-28");
 
     // A new driver saved without touching the picker expires on the login date.

@@ -128,9 +128,9 @@ TEST_F(UsersWindowTest, ShowsTheListAndTheCurrentRow) {
     for (int c = 0; c < w.grid()->columnCount(); ++c)
         headers << w.grid()->horizontalHeaderItem(c)->text();
     EXPECT_EQ(headers, (QStringList{"用户名", "备注", "修改", "删除", "导出"}));
-    // Ordered by name (byte order of the text).
-    EXPECT_EQ(column(w.grid(), 0), (QStringList{"张三", "李四", "系统管理员"}));
-    EXPECT_EQ(column(w.grid(), 2), (QStringList{"否", "否", "是"}));
+    // Ordered by name in pinyin order: li, xi, zhang.
+    EXPECT_EQ(column(w.grid(), 0), (QStringList{"李四", "系统管理员", "张三"}));
+    EXPECT_EQ(column(w.grid(), 2), (QStringList{"否", "是", "否"}));
     EXPECT_EQ(w.findChild<QLabel*>("passwordNote")->text(), QStringLiteral("新增或修改后用户密码为314159"));
     EXPECT_EQ(w.findChild<QLabel*>("rightsNote")->text(), QStringLiteral("保存后，请在用户列表处鼠标右键设置权限"));
     EXPECT_EQ(w.nameEdit()->maxLength(), 12);
@@ -143,10 +143,10 @@ TEST_F(UsersWindowTest, ShowsTheListAndTheCurrentRow) {
         QString name, remark;
         bool backEnabled, forwardEnabled;
     } steps[] = {
-        {3, "系统管理员", "", true, false},
-        {1, "李四", "", true, true},
-        {0, "张三", "司机班", false, true},
-        {2, "李四", "", true, true},
+        {3, "张三", "司机班", true, false},
+        {1, "系统管理员", "", true, true},
+        {0, "李四", "", false, true},
+        {2, "系统管理员", "", true, true},
     };
     const QString tips[] = {"第一条", "上一条", "下一条", "最后一条"};
     for (int i = 0; i < 4; ++i)
@@ -261,8 +261,8 @@ TEST_F(UsersWindowTest, CancelRestoresTheList) {
         expectBrowsing(w, true);
         EXPECT_EQ(w.grid()->rowCount(), 2);
         EXPECT_EQ(w.grid()->currentRow(), row);
-        EXPECT_EQ(column(w.grid(), 0), (QStringList{"张三", "系统管理员"}));
-        EXPECT_EQ(column(w.grid(), 1), (QStringList{"备注", ""}));
+        EXPECT_EQ(column(w.grid(), 0), (QStringList{"系统管理员", "张三"}));
+        EXPECT_EQ(column(w.grid(), 1), (QStringList{"", "备注"}));
         EXPECT_EQ(w.nameEdit()->text(), QStringLiteral("张三"));
         EXPECT_EQ(w.remarkEdit()->text(), QStringLiteral("备注"));
         EXPECT_FALSE(user("改名"));

@@ -3,6 +3,8 @@
 #include "core/access/password.h"
 #include "core/data/ini.h"
 #include "core/db/database.h"
+#include "core/db/statements.h"
+#include "core/db/textrules.h"
 #include "core/text/pinyin.h"
 
 #include <set>
@@ -90,7 +92,8 @@ void rememberName(const std::filesystem::path& defaultsFile, std::string_view na
 
 std::vector<UserRow> listUsers(Database& db) {
     std::vector<UserRow> rows;
-    Query q = db.query("SELECT ID, UName, Remark, thePY, theM, theD, theE FROM SUser ORDER BY UName, ID");
+    Query q = db.query("SELECT ID, UName, Remark, thePY, theM, theD, theE FROM SUser ORDER BY " +
+                       orderByName("UName") + ", ID");
     while (q.next())
         rows.push_back({q.getInt(0), q.getText(1), q.getText(2), q.getText(3), q.getText(4), q.getText(5),
                         q.getText(6)});
@@ -101,7 +104,7 @@ std::string addUser(Database& db, std::string_view name, std::string_view remark
                     std::string_view defaultPassword, std::int64_t* newId) {
     if (name.empty())
         return kUserEmptyName;
-    if (db.scalar("SELECT ID FROM SUser WHERE UName = ?", {name}))
+    if (hasSameKey(db, "SUser", {"UName"}, {std::string(name)}))
         return kUserDuplicate;
     db.execute("INSERT INTO SUser (UName, UPass, Remark, thePY, theM, theD, theE) "
                "VALUES (?, ?, ?, ?, '否', '否', '否')",
@@ -115,6 +118,9 @@ std::string modifyUser(Database& db, std::int64_t id, std::string_view name, std
                        std::string_view defaultPassword) {
     if (name.empty())
         return kUserEmptyName;
+    // Two users of one name would make the login ambiguous.
+    if (hasSameKey(db, "SUser", {"UName"}, {std::string(name)}, id))
+        return kUserRenameDuplicate;
     db.execute("UPDATE SUser SET UName = ?, UPass = ?, Remark = ?, thePY = ? WHERE ID = ?",
                {name, hashPassword(defaultPassword), remark, pinyinOf(name), asParam(id)});
     return {};
@@ -122,9 +128,17 @@ std::string modifyUser(Database& db, std::int64_t id, std::string_view name, std
 
 std::int64_t userCount(Database& db) { return db.scalar("SELECT count(*) FROM SUser")->toInt(); }
 
-std::string deleteUser(Database& db, std::int64_t id) {
+std::string userDeleteRefusal(Database& db, std::int64_t id, std::int64_t loggedInId) {
     if (userCount(db) <= 1)
         return kUserLastOne;
+    if (id == loggedInId)
+        return kUserDeleteSelf;
+    return {};
+}
+
+std::string deleteUser(Database& db, std::int64_t id, std::int64_t loggedInId) {
+    if (std::string refusal = userDeleteRefusal(db, id, loggedInId); !refusal.empty())
+        return refusal;
     db.execute("DELETE FROM SUser WHERE ID = ?", {asParam(id)});
     return {};
 }

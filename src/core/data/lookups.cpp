@@ -1,9 +1,7 @@
 #include "core/data/lookups.h"
 
-#include <algorithm>
-
 #include "core/db/database.h"
-#include "core/text/gbk.h"
+#include "core/db/textrules.h"
 
 namespace korvane {
 
@@ -13,15 +11,15 @@ using L = LookupList;
 
 constexpr std::array<LookupDef, kLookupListCount> kDefs{{
     {L::Department, "DBComDepartment", "SDepartment", "DName",
-     "SELECT DName FROM SDepartment ORDER BY DName", false, true},
-    {L::Person, "DBComPerson", "SPerson", "PName", "SELECT PName FROM SPerson WHERE DName = ? ORDER BY PName", true,
+     "SELECT DName FROM SDepartment", false, true},
+    {L::Person, "DBComPerson", "SPerson", "PName", "SELECT PName FROM SPerson WHERE DName = ?", true,
      true},
-    {L::Car, "DBComCar", "SCar", "theNum", "SELECT theNum FROM SCar ORDER BY theNum", false, true},
-    {L::PersonAll, "DBComPersonAll", "SPerson", "PName", "SELECT PName FROM SPerson ORDER BY PName", false, true},
-    {L::Driver, "DBComDri", "SDri", "DName", "SELECT DName FROM SDri ORDER BY DName", false, true},
-    {L::PayType, "DBComSType", "SType", "DName", "SELECT DName FROM SType ORDER BY DName", false, true},
-    {L::UseType, "DBComSDType", "SDType", "DName", "SELECT DName FROM SDType ORDER BY DName", false, true},
-    {L::Expense, "DBComSFY", "SFY", "DName", "SELECT DName FROM SFY ORDER BY DName", false, true},
+    {L::Car, "DBComCar", "SCar", "theNum", "SELECT theNum FROM SCar", false, true},
+    {L::PersonAll, "DBComPersonAll", "SPerson", "PName", "SELECT PName FROM SPerson", false, true},
+    {L::Driver, "DBComDri", "SDri", "DName", "SELECT DName FROM SDri", false, true},
+    {L::PayType, "DBComSType", "SType", "DName", "SELECT DName FROM SType", false, true},
+    {L::UseType, "DBComSDType", "SDType", "DName", "SELECT DName FROM SDType", false, true},
+    {L::Expense, "DBComSFY", "SFY", "DName", "SELECT DName FROM SFY", false, true},
     {L::Oil, "DBComOil", "SOil", "theName", "SELECT theName FROM SOil ORDER BY ID", false, false},
     {L::CarType, "DBComSCType", "SCType", "theName", "SELECT theName FROM SCType ORDER BY ID", false, false},
     {L::RepairShop, "DBComSXLC", "SXLC", "theName", "SELECT theName FROM SXLC ORDER BY ID", false, false},
@@ -30,7 +28,7 @@ constexpr std::array<LookupDef, kLookupListCount> kDefs{{
     {L::Guest, "DBComSGuests", "SGuests", "theName", "SELECT theName FROM SGuests ORDER BY ID", false, false},
     {L::FuelCard, "DBComSCNum", "SCNum", "theNum", "SELECT theNum FROM SCNum ORDER BY ID", false, false},
     {L::Fleet, "DBComSFleet", "SFleet", "FName", "SELECT FName FROM SFleet ORDER BY ID", false, false},
-    {L::FleetCar, "DBComCarCD", "SCar", "theNum", "SELECT theNum FROM SCar WHERE FName = ? ORDER BY theNum", true,
+    {L::FleetCar, "DBComCarCD", "SCar", "theNum", "SELECT theNum FROM SCar WHERE FName = ?", true,
      true},
 }};
 
@@ -42,14 +40,7 @@ const std::array<LookupDef, kLookupListCount>& lookupDefs() { return kDefs; }
 
 const LookupDef& lookupDef(LookupList list) { return kDefs[index(list)]; }
 
-bool lessByGbk(const std::string& a, const std::string& b) {
-    std::string ga = utf8ToGbk(a);
-    std::string gb = utf8ToGbk(b);
-    return std::lexicographical_compare(ga.begin(), ga.end(), gb.begin(), gb.end(),
-                                        [](char x, char y) {
-                                            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-                                        });
-}
+bool lessByGbk(const std::string& a, const std::string& b) { return compareNames(a, b) < 0; }
 
 LookupLists::LookupLists(Database& db) : db_(db) {}
 
@@ -60,25 +51,12 @@ const std::vector<std::string>& LookupLists::load(LookupList list, std::string_v
     Params params;
     if (def.filtered)
         params.emplace_back(filter);
-    Query q = db_.query(def.sql, params);
+    std::string sql(def.sql);
+    if (def.ordered)
+        sql += " ORDER BY " + orderByName(def.keyColumn);
+    Query q = db_.query(sql, params);
     while (q.next())
         rows.push_back(q.getText(0));
-    if (def.ordered) {
-        // Sort keys computed once; the database's byte order of UTF-8 text
-        // would put Chinese names in code-point order instead.
-        std::vector<std::pair<std::string, std::string>> keyed;
-        keyed.reserve(rows.size());
-        for (auto& r : rows)
-            keyed.emplace_back(utf8ToGbk(r), std::move(r));
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) {
-            return std::lexicographical_compare(
-                x.first.begin(), x.first.end(), y.first.begin(), y.first.end(),
-                [](char p, char q) { return static_cast<unsigned char>(p) < static_cast<unsigned char>(q); });
-        });
-        rows.clear();
-        for (auto& [key, r] : keyed)
-            rows.push_back(std::move(r));
-    }
     s.rows = std::move(rows);
     s.filter = def.filtered ? std::string(filter) : std::string();
     s.loaded = true;

@@ -40,9 +40,9 @@ struct LookupDef {
     std::string_view loader;      // DBComDepartment ...
     std::string_view table;       // the table it reads
     std::string_view keyColumn;   // the column shown and returned
-    std::string_view sql;         // with one ? when the list is filtered
+    std::string_view sql;         // with one ? when the list is filtered; no name order
     bool filtered;
-    bool ordered;                 // ORDER BY the key: Chinese names in GBK order
+    bool ordered;                 // ordered by the key as a name (pinyin order)
 };
 
 const std::array<LookupDef, kLookupListCount>& lookupDefs();
@@ -80,7 +80,8 @@ private:
 };
 
 // Orders Chinese names as the office expects (GBK order: the common
-// characters by pinyin), other text by its bytes.
+// characters by pinyin), other text by its bytes; the order the lists get
+// from the database.
 bool lessByGbk(const std::string& a, const std::string& b);
 
 } // namespace korvane

@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/db/textrules.h"
 
 #include <sqlite3.h>
 
@@ -197,6 +198,7 @@ void Database::fail(int rc, std::string_view what) const {
 }
 
 void Database::configure(std::string_view key, bool fresh) {
+    registerNameCollation(db_);
     // Another connection to the same file (korvane-admin check or a backup
     // beside the program) makes a writer wait a moment, not fail.
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);

@@ -1,5 +1,7 @@
 #include "core/db/filter.h"
 
+#include "core/db/textrules.h"
+
 namespace korvane {
 
 Filter& Filter::add(std::string_view condition, Params values) {
@@ -22,6 +24,11 @@ Filter& Filter::contains(std::string_view column, std::string_view value) {
 Filter& Filter::between(std::string_view column, std::string from, std::string to) {
     std::string c(column);
     return add(c + " >= ? AND " + c + " <= ?", {std::move(from), std::move(to)});
+}
+
+Filter& Filter::nameOrInitials(std::string_view nameColumn, std::string_view value) {
+    const std::string pattern = likeContains(value);
+    return add(likeAnyCase(nameColumn) + " OR " + likeAnyCase("thePY"), {pattern, pattern});
 }
 
 Params Filter::paramsAfter(Params first) const {

@@ -21,6 +21,9 @@ public:
     Filter& equals(std::string_view column, std::string value);
     Filter& contains(std::string_view column, std::string_view value);
     Filter& between(std::string_view column, std::string from, std::string to);
+    // The name or its pinyin initials (thePY) contain the value, the case of
+    // Latin letters aside: "zs" and "ZS" both find 张三.
+    Filter& nameOrInitials(std::string_view nameColumn, std::string_view value);
 
     // " AND (...) AND (...)", empty when there is no condition.
     const std::string& sql() const { return sql_; }

@@ -1,5 +1,8 @@
 #include "core/db/statements.h"
 
+#include "core/db/database.h"
+#include "core/db/textrules.h"
+
 namespace korvane {
 
 std::string insertSql(std::string_view table, const std::vector<std::string_view>& columns) {
@@ -23,6 +26,18 @@ std::string updateByIdSql(std::string_view table, const std::vector<std::string_
         sql += std::string(columns[i]) + " = ?";
     }
     return sql + " WHERE ID = ?";
+}
+
+bool hasSameKey(Database& db, std::string_view table, const std::vector<std::string_view>& keyColumns,
+                const std::vector<std::string>& values, std::int64_t exceptId) {
+    std::string sql = "SELECT ID FROM " + std::string(table) + " WHERE ID <> ?";
+    Params params{static_cast<long long>(exceptId)};
+    for (std::size_t i = 0; i < keyColumns.size(); ++i) {
+        sql += " AND " + sameTextAnyCase(keyColumns[i]);
+        params.emplace_back(i < values.size() ? values[i] : std::string());
+    }
+    sql += " LIMIT 1";
+    return db.scalar(sql, params).has_value();
 }
 
 } // namespace korvane

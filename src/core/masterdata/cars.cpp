@@ -1,5 +1,6 @@
 #include "core/masterdata/cars.h"
 #include "core/db/statements.h"
+#include "core/db/textrules.h"
 
 #include "core/text/textchecks.h"
 
@@ -149,7 +150,7 @@ CarRegister::CarRegister(Database& db, LookupLists& lists) : db_(db), lists_(lis
 
 std::vector<CarRow> CarRegister::list() const {
     std::vector<CarRow> rows;
-    Query q = db_.query(selectList() + " ORDER BY theNum");
+    Query q = db_.query(selectList() + " ORDER BY " + orderByName("theNum"));
     while (q.next())
         rows.push_back(readRow(q));
     return rows;
@@ -166,7 +167,7 @@ CarOutcome CarRegister::check(const CarValues& values, bool isNew) const {
     const std::string plate = valueOf(values, "theNum");
     if (isBlank(plate))
         return {kCarPlateRequired, "theNum", 0};
-    if (isNew && db_.scalar("SELECT ID FROM SCar WHERE theNum = ? LIMIT 1", {plate}))
+    if (isNew && hasSameKey(db_, "SCar", {"theNum"}, {plate}))
         return {kCarPlateDuplicate, "theNum", 0};
     for (const CarColumn& c : carColumns()) {
         if (c.name == kBalance)
@@ -279,7 +280,7 @@ Filter carQueryFilter(const std::vector<FilterValue>& values) {
 }
 
 std::string carQuerySql(const Filter& filter) {
-    return selectList() + " WHERE (ID > 0)" + filter.sql() + " ORDER BY theNum";
+    return selectList() + " WHERE (ID > 0)" + filter.sql() + " ORDER BY " + orderByName("theNum");
 }
 
 std::int64_t carQueryCount(Database& db, const Filter& filter) {

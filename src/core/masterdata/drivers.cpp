@@ -1,4 +1,5 @@
 #include "core/masterdata/drivers.h"
+#include "core/db/textrules.h"
 
 namespace korvane {
 
@@ -25,8 +26,8 @@ RosterDef buildDrivers() {
     d.required = {{"DName", "姓名 不能为空！请重新录入！"}};
     d.duplicateKey = {"DName"};
     d.duplicateMessage = "姓名 添加重复！";
-    d.editorOrder = "DName, ID";
-    d.queryOrder = "DName, ID";
+    d.editorOrder = orderByName("DName") + ", ID";
+    d.queryOrder = orderByName("DName") + ", ID";
     d.filters = {{"姓        名", "DName", RosterFilterKind::NameOrInitials},
                  {"职        务", "theJob", RosterFilterKind::Contains},
                  {"联系方式", "thePhone", RosterFilterKind::Contains},

@@ -10,11 +10,8 @@ namespace {
 // Name or initials contain the text; no condition for an empty text.
 Filter nameOrInitials(std::string_view nameColumn, std::string_view search) {
     Filter f;
-    if (!search.empty()) {
-        const std::string pattern = likeContains(search);
-        f.add(std::string(nameColumn) + " LIKE ? ESCAPE '\\' OR thePY LIKE ? ESCAPE '\\'",
-              {pattern, pattern});
-    }
+    if (!search.empty())
+        f.nameOrInitials(nameColumn, search);
     return f;
 }
 

@@ -148,6 +148,19 @@ std::string selectList(const LookupEditorDef& def) {
     return sql;
 }
 
+// The stored amount exactly, with at least two decimals ("100.00",
+// "1234.5678"): what the field shows is what a save writes back, so a
+// remark-only edit never rounds a price or a card balance.
+std::string exactAmount(Money amount) {
+    std::string text = amount.formatPlain();
+    const std::size_t dot = text.find('.');
+    if (dot == std::string::npos)
+        return text + ".00";
+    if (text.size() - dot - 1 < 2)
+        text += '0';
+    return text;
+}
+
 LookupRow readRow(const LookupEditorDef& def, Query& q) {
     LookupRow row;
     row.id = q.getInt(0);
@@ -156,7 +169,7 @@ LookupRow readRow(const LookupEditorDef& def, Query& q) {
         if (q.isNull(col))
             row.values.emplace_back();
         else if (def.isMoney(def.columns[i].name))
-            row.values.push_back(q.getMoney(col).format());
+            row.values.push_back(exactAmount(q.getMoney(col)));
         else
             row.values.push_back(q.getText(col));
     }
@@ -252,16 +265,10 @@ LookupOutcome LookupTable::check(const LookupValues& values, bool isNew) const {
         }
     }
     if (isNew && !def_.duplicateKey.empty()) {
-        std::string sql = "SELECT ID FROM " + std::string(def_.table) + " WHERE ";
-        Params params;
-        for (std::size_t i = 0; i < def_.duplicateKey.size(); ++i) {
-            if (i)
-                sql += " AND ";
-            sql += std::string(def_.duplicateKey[i]) + " = ?";
-            params.emplace_back(valueOf(values, def_.duplicateKey[i]));
-        }
-        sql += " LIMIT 1";
-        if (db_.scalar(sql, params))
+        std::vector<std::string> key;
+        for (std::string_view column : def_.duplicateKey)
+            key.push_back(valueOf(values, column));
+        if (hasSameKey(db_, def_.table, def_.duplicateKey, key))
             return {std::string(def_.duplicateMessage), std::string(def_.nameColumn().name), {}};
     }
     return {};

@@ -68,8 +68,8 @@ struct LookupEditorDef {
     const LookupColumn* column(std::string_view name) const;
     // The shown and edited columns, in query order (all but thePY).
     std::vector<const LookupColumn*> editColumns() const;
-    // A money column (price, balance): shown with two decimals, typed text
-    // parsed exactly.
+    // A money column (price, balance): shown exactly with at least two
+    // decimals, typed text parsed exactly.
     bool isMoney(std::string_view column) const;
     // "<caption> 不能为空！请重新录入！"
     std::string requiredMessage(std::string_view column) const;
@@ -82,8 +82,9 @@ const LookupEditorDef* findLookupEditor(std::string_view windowClass);
 // What the user typed, by column. A missing column counts as empty text.
 using LookupValues = std::map<std::string, std::string, std::less<>>;
 
-// One row of the list, every value in its display form (money with two
-// decimals, null as empty text), aligned with the member's columns.
+// One row of the list, every value in its display form (money exactly, with
+// at least two decimals; null as empty text), aligned with the member's
+// columns.
 struct LookupRow {
     std::int64_t id = 0;
     std::vector<std::string> values;

@@ -1,4 +1,5 @@
 #include "core/masterdata/persons.h"
+#include "core/db/textrules.h"
 #include "core/db/statements.h"
 
 #include "core/text/textchecks.h"
@@ -36,8 +37,8 @@ RosterDef buildPersons() {
     // The same name may stand in two departments, not twice in one.
     d.duplicateKey = {"DName", "PName"};
     d.duplicateMessage = "人员姓名 添加重复！";
-    d.editorOrder = "DName, PName, ID";
-    d.queryOrder = "DName, ID";
+    d.editorOrder = orderByName("DName") + ", " + orderByName("PName") + ", ID";
+    d.queryOrder = orderByName("DName") + ", ID";
     d.filters = {{"部门名称", "DName", RosterFilterKind::Equals},
                  {"姓        名", "PName", RosterFilterKind::NameOrInitials},
                  {"职        务", "theJob", RosterFilterKind::Contains},
@@ -164,16 +165,10 @@ RosterOutcome Roster::check(const RosterValues& values, bool isNew) const {
         }
     }
     if (isNew && !def_.duplicateKey.empty()) {
-        std::string sql = "SELECT ID FROM " + std::string(def_.table) + " WHERE ";
-        Params params;
-        for (std::size_t i = 0; i < def_.duplicateKey.size(); ++i) {
-            if (i)
-                sql += " AND ";
-            sql += std::string(def_.duplicateKey[i]) + " = ?";
-            params.emplace_back(valueOf(values, def_.duplicateKey[i]));
-        }
-        sql += " LIMIT 1";
-        if (db_.scalar(sql, params))
+        std::vector<std::string> key;
+        for (std::string_view column : def_.duplicateKey)
+            key.push_back(valueOf(values, column));
+        if (hasSameKey(db_, def_.table, def_.duplicateKey, key))
             return {std::string(def_.duplicateMessage), std::string(def_.nameColumn), {}};
     }
     return {};
@@ -239,8 +234,7 @@ Filter Roster::queryFilter(const RosterTicks& ticks) const {
             f.contains(row.column, text);
             break;
         case RosterFilterKind::NameOrInitials:
-            f.add(std::string(row.column) + " LIKE ? ESCAPE '\\' OR thePY LIKE ? ESCAPE '\\'",
-                  {likeContains(text), likeContains(text)});
+            f.nameOrInitials(row.column, text);
             break;
         }
     }

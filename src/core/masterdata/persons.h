@@ -76,10 +76,11 @@ struct RosterDef {
     std::vector<RosterCheck> required; // checked in this order
     std::vector<std::string_view> duplicateKey;
     std::string_view duplicateMessage;
-    // ORDER BY of the two lists. Rows that tie keep the order they were
-    // added in (ID), so a department's persons stand in the table's order.
-    std::string_view editorOrder;
-    std::string_view queryOrder;
+    // ORDER BY of the two lists, names in pinyin order. Rows that tie keep
+    // the order they were added in (ID), so a department's persons stand in
+    // the table's order.
+    std::string editorOrder;
+    std::string queryOrder;
     std::vector<RosterFilter> filters;
     std::string_view countCaption; // "人员数量："
     std::string_view sheetTitle;   // after the organisation name, and the file's title word

@@ -29,6 +29,15 @@ constexpr std::uint8_t kPaperA4 = 9;
 constexpr double kTitleRowHeight = 24;
 // The font's character set, so that a spreadsheet program picks the Chinese face.
 constexpr std::uint8_t kCharsetGb2312 = 134;
+// Column widths, in the sheet's units (the width of a digit of the default
+// font): what a column is without a width of its own, and the most a column
+// grows to for its longest text.
+constexpr double kDefaultColumnWidth = 8.43;
+constexpr double kMaxColumnWidth = 60;
+// At the data's 9-point size a Latin letter or digit takes about one unit, a
+// Chinese character (or another wide one) about 1.8.
+constexpr double kNarrowCharWidth = 1.0;
+constexpr double kWideCharWidth = 1.8;
 
 // Switches the calling thread to the "C" locale while it lives, so that the
 // numbers libxlsxwriter prints (cell values, widths, margins) always have a
@@ -80,6 +89,19 @@ std::string escapeFooterText(std::string_view text) {
             out += '&'; // "&&" prints one '&'
     }
     return out;
+}
+
+// The width the text needs in a cell, in the sheet's units. Characters of
+// three or four UTF-8 bytes (Chinese and other wide scripts) count as wide.
+double textWidth(std::string_view text) {
+    double width = 0;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) == 0x80)
+            continue; // inside a character
+        width += byte >= 0xE0 ? kWideCharWidth : kNarrowCharWidth;
+    }
+    return width;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -137,6 +159,8 @@ struct SheetWriter::Impl {
     // Per column: the format of its data cells.
     std::vector<lxw_format*> formats;
     std::vector<Sum> sums;
+    // Per column: the width of its longest heading, value or sum so far.
+    std::vector<double> widest;
     std::vector<CellValue> scratch;
     bool hasComputed = false;
     lxw_row_t nextRow = 0;
@@ -200,7 +224,17 @@ struct SheetWriter::Impl {
             "写单元格");
     }
 
+    void measure(int column, std::string_view text) {
+        double& widestSoFar = widest[static_cast<std::size_t>(column)];
+        widestSoFar = std::max(widestSoFar, textWidth(text));
+    }
+
     void writeNumber(int column, double value, lxw_format* format) {
+        // As the cell shows it: money with two decimals, other numbers in full.
+        char shown[64];
+        const bool money = layout.columns[static_cast<std::size_t>(column)].kind == ColumnKind::Money;
+        std::snprintf(shown, sizeof shown, money ? "%.2f" : "%.15g", value);
+        measure(column, shown);
         check(worksheet_write_number(worksheet, nextRow, static_cast<lxw_col_t>(column), value, format),
               "写单元格");
     }
@@ -284,9 +318,12 @@ struct SheetWriter::Impl {
             writeNumber(column, static_cast<double>(records + 1), format);
             break;
         case ColumnKind::Text:
-        case ColumnKind::TextKept:
-            writeString(column, toText(value));
+        case ColumnKind::TextKept: {
+            const std::string text = toText(value);
+            measure(column, text);
+            writeString(column, text);
             break;
+        }
         case ColumnKind::Integer: {
             std::optional<std::int64_t> integer = toInteger(column, value);
             if (integer)
@@ -393,6 +430,7 @@ void SheetWriter::open(const std::filesystem::path& path, SheetLayout layout) {
             impl->formats.push_back(column.centred ? centred : plain);
     }
     impl->sums.resize(l.columns.size());
+    impl->widest.resize(l.columns.size());
 
     lxw_worksheet* ws = impl->worksheet;
     for (std::size_t c = 0; c < l.columns.size(); ++c) {
@@ -401,8 +439,12 @@ void SheetWriter::open(const std::filesystem::path& path, SheetLayout layout) {
                                              l.columns[c].width, nullptr),
                         "设置列宽");
     }
+    // Landscape, one page wide however many columns there are; the title
+    // stands on the first page, the headings on every page.
     worksheet_set_landscape(ws);
     worksheet_set_paper(ws, kPaperA4);
+    worksheet_fit_to_pages(ws, 1, 0);
+    impl->check(worksheet_repeat_rows(ws, 1, 1), "设置打印标题行");
     std::string footer = "&C" + escapeFooterText(xmlSafeText(l.footerText, 200)) + kPageNumbers;
     impl->check(worksheet_set_footer(ws, footer.c_str()), "设置页脚");
 
@@ -416,6 +458,7 @@ void SheetWriter::open(const std::filesystem::path& path, SheetLayout layout) {
         impl->check(worksheet_write_string(ws, 0, 0, title.c_str(), impl->titleFormat), "写标题");
     for (std::size_t c = 0; c < l.columns.size(); ++c) {
         std::string heading = xmlSafeText(l.columns[c].heading, kMaxCellChars);
+        impl->measure(static_cast<int>(c), heading);
         impl->check(
             worksheet_write_string(ws, 1, static_cast<lxw_col_t>(c), heading.c_str(), impl->headingFormat),
             "写标题行");
@@ -494,6 +537,16 @@ void SheetWriter::finish() {
             }
         }
         ++impl.nextRow;
+    }
+    // A column narrower than its longest text grows to it, up to a cap; the
+    // widths are written with the file, so they may change after the rows.
+    for (std::size_t c = 0; c < l.columns.size(); ++c) {
+        const double given = l.columns[c].width > 0 ? l.columns[c].width : kDefaultColumnWidth;
+        const double needed = std::min(impl.widest[c], kMaxColumnWidth);
+        if (needed > given)
+            impl.check(worksheet_set_column(impl.worksheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                            needed, nullptr),
+                       "设置列宽");
     }
     lxw_workbook* workbook = impl.workbook;
     impl.workbook = nullptr; // workbook_close frees it in every case

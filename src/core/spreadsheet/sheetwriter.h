@@ -10,7 +10,10 @@
 //
 // Thin borders and font size 9 cover A2 to the last column of the last row
 // (the 合计 row when there is one, else the last record, else row 2). The
-// page is landscape A4 with a centre footer "<vendor text>共&N页，第&P页".
+// page is landscape A4, printed one page wide, the headings repeated on every
+// page, with a centre footer "<vendor text>共&N页，第&P页". A column keeps the
+// width its layout gives unless its longest heading, value or sum needs more;
+// then it grows to that, up to 60 characters.
 //
 // Rows are streamed: open() → addRow() for each record → finish(). The file
 // is written in libxlsxwriter's constant-memory mode, so memory stays bounded

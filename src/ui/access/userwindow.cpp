@@ -297,13 +297,13 @@ void TfrmUser::remove() {
         return;
     const std::int64_t id = rows_[static_cast<std::size_t>(row)].id;
     try {
-        if (userCount(ctx_.db) <= 1) {
-            prompter_.message(this, qs(kUserLastOne));
+        if (std::string refusal = userDeleteRefusal(ctx_.db, id, ctx_.session.userId); !refusal.empty()) {
+            prompter_.message(this, qs(refusal));
             return;
         }
         if (!confirmDelete(prompter_, this))
             return;
-        std::string refusal = deleteUser(ctx_.db, id);
+        std::string refusal = deleteUser(ctx_.db, id, ctx_.session.userId);
         if (!refusal.empty())
             prompter_.message(this, qs(refusal));
     } catch (const std::exception& e) {

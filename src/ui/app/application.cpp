@@ -1,0 +1,34 @@
+#include "ui/app/application.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "ui/app/prompter.h"
+
+namespace korvane {
+
+QStringList setUpApplication(QApplication& app) {
+    QApplication::setApplicationName(kAppTitle);
+    QApplication::setApplicationVersion(QStringLiteral("5.9.0.6"));
+
+    // Month and day names of the calendar, whatever the desktop's locale.
+    const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    QLocale::setDefault(chinese);
+
+    QStringList missing;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString& catalogue : kQtCatalogues) {
+        auto* translator = new QTranslator(&app);
+        if (translator->load(chinese, catalogue, QStringLiteral("_"), folder)) {
+            QApplication::installTranslator(translator);
+        } else {
+            missing << catalogue;
+            delete translator;
+        }
+    }
+    return missing;
+}
+
+} // namespace korvane
