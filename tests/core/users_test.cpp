@@ -209,8 +209,9 @@ TEST_F(UsersTest, EmptyAndDuplicateNames) {
         EXPECT_EQ(db.scalar("SELECT UName FROM SUser WHERE ID = ?", {static_cast<long long>(id)})->toText(),
                   r.refusal.empty() ? r.name : std::string("张三"))
             << r.name;
-        if (r.refusal.empty())
+        if (r.refusal.empty()) {
             ASSERT_EQ(modifyUser(db, id, "张三", "", kDefaultPassword), "");
+        }
     }
     EXPECT_EQ(db.scalar("SELECT count(*) FROM SUser WHERE UName = ?", {kAdminUserName})->toInt(), 1);
 }

@@ -114,8 +114,9 @@ TEST(QtChineseTest, MessageBoxButtonsAreChinese) {
             for (QAbstractButton* b : box->buttons())
                 seen << shown(b->text());
             // No is the default of a question: Escape and Enter both keep.
-            if (QAbstractButton* no = box->button(QMessageBox::No))
+            if (QAbstractButton* no = box->button(QMessageBox::No)) {
                 EXPECT_EQ(box->defaultButton(), no);
+            }
             box->reject();
         });
         c.open();
