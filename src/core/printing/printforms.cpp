@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/data/tripformulas.h"
 #include "core/text/money.h"
 
 namespace korvane {
@@ -102,23 +103,14 @@ ValueOf asStoredAmount(std::string_view column) {
     return [c = std::string(column)](const Record& r) { return r.money(c).formatPlain(); };
 }
 
-// Trip readings and costs of vehicle-use and operation documents.
-std::int64_t distance(const Record& r) {
-    return r.integer("FCount") - r.integer("BCount");
-}
-Money runningCost(const Record& r) {
-    return r.money("M_CB") * distance(r);
-}
-
-Money vehicleUseTotal(const Record& r) {
-    return runningCost(r) + r.money("M_GL") + r.money("M_TC") + r.money("M_QT");
-}
-
-Money operationTotal(const Record& r) {
-    Money total = runningCost(r);
-    for (auto c : {"M_GL", "M_TC", "M_QT", "M_RY", "M_XC", "M_ETC", "M_WB", "M_ZS", "M_CY"})
-        total += r.money(c);
-    return total;
+// The computed amounts of vehicle-use and operation documents, selected
+// beside the row with the formulas the lists use.
+std::string withTripAmounts(const char* table, const char* total, const char* profit = nullptr) {
+    std::string sql = std::string("SELECT *, ") + trip::kDistance + " AS theDistance, " + trip::kRunningCost +
+                      " AS theRunningCost, " + total + " AS theTotal";
+    if (profit)
+        sql += std::string(", ") + profit + " AS theProfit";
+    return sql + " FROM " + table + " WHERE (theDel = '否')";
 }
 
 struct HeaderItem {
@@ -136,7 +128,7 @@ using GridRows = std::vector<std::vector<Pair>>;
 
 struct FormTemplate {
     DocumentKind kind;
-    const char* select; // live documents of the kind; the filter and order follow
+    std::string select; // live documents of the kind; the filter and order follow
     std::vector<HeaderItem> header;
     GridRows rows;
     const char* secondSignature;
@@ -159,11 +151,11 @@ GridRows tripRows(bool withReadings) {
     return rows;
 }
 
-std::vector<Pair> costRow(Money (*total)(const Record&)) {
+std::vector<Pair> costRow() {
     return {{"公里成本", asStoredAmount("M_CB")},
-            {"里程合计", [](const Record& r) { return std::to_string(distance(r)); }},
-            {"成本费用", [](const Record& r) { return runningCost(r).format(true); }},
-            {"合计费用", [total](const Record& r) { return total(r).format(true); }}};
+            {"里程合计", asStored("theDistance")},
+            {"成本费用", asMoney("theRunningCost")},
+            {"合计费用", asMoney("theTotal")}};
 }
 
 GridRows concat(GridRows a, const GridRows& b) {
@@ -175,7 +167,7 @@ const std::vector<FormTemplate>& formTemplates() {
     static const std::vector<FormTemplate> forms = [] {
         std::vector<FormTemplate> f;
         f.push_back({DocumentKind::DD,
-                     "SELECT * FROM UDD WHERE (theDel = '否')",
+                     withTripAmounts("UDD", trip::kVehicleUseTotal),
                      {{"用车日期：", asStored("DDDate")},
                       {"用车类型：", asStored("DDType")},
                       {"车队名称：", asStored("CDName")},
@@ -191,7 +183,7 @@ const std::vector<FormTemplate>& formTemplates() {
                                      {"费用说明", asStored("DQT")},
                                      {"用车备注", asStored("Remark")}}},
                                    tripRows(true)),
-                            {costRow(vehicleUseTotal)}),
+                            {costRow()}),
                      "使用人员"});
         f.push_back({DocumentKind::FY,
                      "SELECT * FROM UFY WHERE (theDel = '否')",
@@ -234,7 +226,7 @@ const std::vector<FormTemplate>& formTemplates() {
                      "驾驶人员"});
         f.push_back(
             {DocumentKind::YY,
-             "SELECT * FROM UYY WHERE (theDel = '否')",
+             withTripAmounts("UYY", trip::kOperationCosts, trip::kOperationProfit),
              {{"营运日期：", asStored("YYDate")},
               {"营运类型：", asStored("YYType")},
               {"车队名称：", asStored("CDName")},
@@ -255,9 +247,8 @@ const std::vector<FormTemplate>& formTemplates() {
                              {"餐饮费用", asMoney("M_CY")},
                              {"其它费用", asMoney("M_QT")}}},
                            tripRows(true)),
-                    {costRow(operationTotal),
-                     {{"营运利润",
-                       [](const Record& r) { return (r.money("M_YF") - operationTotal(r)).format(true); }},
+                    {costRow(),
+                     {{"营运利润", asMoney("theProfit")},
                       {"营运备注", asStored("Remark"), 2},
                       {"费用说明", asStored("DQT")}}}),
              "驾驶人员"});

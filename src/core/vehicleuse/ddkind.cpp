@@ -1,5 +1,7 @@
 #include "core/vehicleuse/ddkind.h"
 
+#include "core/data/tripformulas.h"
+
 namespace korvane {
 
 namespace {
@@ -53,9 +55,9 @@ DocKind build() {
         {"FT", "返回时间"},
         {"FCount", "返回里程数", 0, V::Int},
         {"M_CB", "公里成本", 60, V::Rate},
-        {"FCount-BCount", "里程数", 60, V::Int},
-        {"(FCount-BCount)*M_CB", "成本费", 60, V::Money},
-        {"M_GL+M_TC+M_QT+(FCount-BCount)*M_CB", "合计", 80, V::Money},
+        {trip::kDistance, "里程数", 60, V::Int},
+        {trip::kRunningCost, "成本费", 60, V::Money},
+        {trip::kVehicleUseTotal, "合计", 80, V::Money},
         {"DMin", "用时分钟", 60, V::Int},
         {"Remark", "备注", 120},
     };
@@ -63,9 +65,9 @@ DocKind build() {
         {"M_GL", "路桥费"},
         {"M_TC", "停车费"},
         {"M_QT", "其它费用"},
-        {"FCount-BCount", "里程数", V::Int},
-        {"(FCount-BCount)*M_CB", "成本费"},
-        {"M_GL+M_TC+M_QT+(FCount-BCount)*M_CB", "合计"},
+        {trip::kDistance, "里程数", V::Int},
+        {trip::kRunningCost, "成本费"},
+        {trip::kVehicleUseTotal, "合计"},
         {"DMin", "用时分钟", V::Int},
     };
     k.countCaption = "用车记录：";
