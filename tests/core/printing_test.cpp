@@ -463,3 +463,24 @@ TEST_F(PrintAdmin, RefusesWhatItCannotPrintWithoutWritingAFile) {
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "missing"));
     }
 }
+
+TEST(PrintSize, LongListsAreAskedAboutAndTooLongOnesRefused) {
+    struct Case {
+        std::int64_t documents;
+        bool refused, asked;
+    } cases[] = {{0, false, false},
+                 {kPrintAskAbove, false, false},
+                 {kPrintAskAbove + 1, false, true},
+                 {kPrintMaxDocuments, false, true},
+                 {kPrintMaxDocuments + 1, true, false},
+                 {1000000, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.documents);
+        const PrintSizeCheck check = checkPrintSize(c.documents);
+        EXPECT_EQ(!check.refusal.empty(), c.refused) << check.refusal;
+        EXPECT_EQ(!check.question.empty(), c.asked) << check.question;
+        if (c.refused || c.asked) {
+            EXPECT_NE((check.refusal + check.question).find(std::to_string(c.documents)), std::string::npos);
+        }
+    }
+}

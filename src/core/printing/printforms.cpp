@@ -612,6 +612,16 @@ PageLayout printDocuments(Database& db, DocumentKind kind, const Filter& where,
     return layout;
 }
 
+PrintSizeCheck checkPrintSize(std::int64_t documents) {
+    if (documents > kPrintMaxDocuments)
+        return {"要打印的单据太多（" + std::to_string(documents) + " 张），一次最多打印 " +
+                    std::to_string(kPrintMaxDocuments) + " 张，请缩小查询范围后再打印！",
+                {}};
+    if (documents > kPrintAskAbove)
+        return {{}, "共有 " + std::to_string(documents) + " 张单据要打印，准备预览需要较长时间，确定要继续吗？"};
+    return {};
+}
+
 PageLayout PrintDD(Database& db, const Filter& where, const std::string& printedAt) {
     return printDocuments(db, DocumentKind::DD, where, printedAt);
 }

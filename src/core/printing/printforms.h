@@ -37,6 +37,19 @@ std::string printMoment();
 PageLayout printDocuments(Database& db, DocumentKind kind, const Filter& where,
                           const std::string& printedAt = printMoment());
 
+// How many forms a list may print at once. Every page of a preview is laid
+// out before it shows, so a list of a million documents must never reach
+// it: above kPrintAskAbove documents the user is asked, above
+// kPrintMaxDocuments the print is refused with a request to narrow the list.
+inline constexpr std::int64_t kPrintAskAbove = 1000;
+inline constexpr std::int64_t kPrintMaxDocuments = 20000;
+
+struct PrintSizeCheck {
+    std::string refusal;  // not empty: do not print
+    std::string question; // not empty: print only when the user agrees
+};
+PrintSizeCheck checkPrintSize(std::int64_t documents);
+
 PageLayout PrintDD(Database& db, const Filter& where, const std::string& printedAt = printMoment());
 PageLayout PrintFY(Database& db, const Filter& where, const std::string& printedAt = printMoment());
 PageLayout PrintJY(Database& db, const Filter& where, const std::string& printedAt = printMoment());

@@ -9,6 +9,7 @@
 #include <QToolBar>
 
 #include "core/data/appcontext.h"
+#include "core/printing/printforms.h"
 #include "ui/app/prompter.h"
 #include "ui/printing/pagepainter.h"
 
@@ -96,6 +97,19 @@ bool printWithPreview(AppContext& ctx, Prompter& prompter, QWidget* parent,
     }
     showPrintPreview(ctx, prompter, layout, parent);
     return true;
+}
+
+} // namespace korvane
+
+namespace korvane {
+
+bool mayPrintDocuments(Prompter& prompter, QWidget* parent, std::int64_t documents) {
+    const PrintSizeCheck check = checkPrintSize(documents);
+    if (!check.refusal.empty()) {
+        prompter.warning(parent, qs(check.refusal), QStringLiteral("打印"));
+        return false;
+    }
+    return check.question.empty() || prompter.question(parent, qs(check.question), QStringLiteral("打印"));
 }
 
 } // namespace korvane

@@ -51,4 +51,8 @@ void showPrintPreview(AppContext& ctx, Prompter& prompter, const PageLayout& lay
 bool printWithPreview(AppContext& ctx, Prompter& prompter, QWidget* parent,
                       const std::function<PageLayout(Database&)>& build);
 
+// Whether a list of this many documents may be printed: refuses a list too
+// long to lay out, and asks before a long one. Shows the messages.
+bool mayPrintDocuments(Prompter& prompter, QWidget* parent, std::int64_t documents);
+
 } // namespace korvane
