@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include "core/vehicleuse/ddkind.h"
 #include "ui/data/doclistwindow.h"
@@ -154,6 +155,10 @@ TEST_F(DocListTest, ControlsTickTheirBoxAndNarrowDependentLists) {
     ASSERT_EQ(car->count(), 1);
     EXPECT_EQ(car->itemText(0), QStringLiteral("京A1"));
     EXPECT_TRUE(w->filterBox(Fleet)->isChecked());
+    // Emptying the fleet box lists every car again.
+    fleet->lineEdit()->clear();
+    QTest::keyClick(fleet->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(car->count(), 2);
 }
 
 TEST_F(DocListTest, DeleteNeedsRowsTheRightAndAYes) {

@@ -392,14 +392,22 @@ TEST_F(RosterWindowTest, ASecondDepartmentTakesTheSameName) {
     // The saved row is the current one.
     click(w->cancelButton());
     EXPECT_EQ(str(w->lookupBox("DName")->currentText()), "车队");
-    // A department renamed since still shows, but must be chosen again to save.
+    // A department renamed since still shows and is kept by a modification
+    // of something else; a typed name no list holds is refused.
     ctx->db.execute("UPDATE SPerson SET DName = '旧科室' WHERE DName = '车队'");
     w->Ref();
     click(w->navigatorButton(3));
     EXPECT_EQ(str(dept->currentText()), "旧科室");
     click(w->modifyButton());
+    prompter.shown.clear();
     click(w->saveEditButton());
-    EXPECT_EQ(str(prompter.last()), "部门名称 不能为空！请选择 部门名称！");
+    EXPECT_TRUE(prompter.shown.empty()) << str(prompter.last());
+    EXPECT_EQ(w->state(), State::Browse);
+    EXPECT_EQ(count("SELECT count(*) FROM SPerson WHERE DName = '旧科室'"), 1);
+    click(w->modifyButton());
+    dept->lineEdit()->setText("xsb");
+    click(w->saveEditButton());
+    EXPECT_EQ(str(prompter.last()), "部门名称 “xsb” 不在列表中！请重新选择 部门名称！");
     EXPECT_EQ(w->state(), State::Modify);
     keep(*w, "person-editor");
 }

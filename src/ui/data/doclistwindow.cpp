@@ -15,8 +15,10 @@
 #include "core/data/appcontext.h"
 #include "ui/app/prompter.h"
 #include "core/data/docexport.h"
+#include "ui/data/dateedit.h"
 #include "ui/data/editorbar.h"
 #include "ui/data/exporting.h"
+#include "ui/data/fieldcheck.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
 #include "ui/printing/printpreview.h"
@@ -29,10 +31,9 @@ QDate toQDate(const Date& d) { return QDate(d.year, d.month, d.day); }
 
 std::string dateText(const QDateEdit* e) { return ss(e->date().toString("yyyy-MM-dd")); }
 
-QDateEdit* dateEdit(QWidget* parent, const QDate& start) {
-    auto* e = new QDateEdit(start, parent);
-    e->setDisplayFormat("yyyy-MM-dd");
-    e->setCalendarPopup(true);
+QDateEdit* dateEdit(QWidget* parent, const QDate& start, const QString& name) {
+    auto* e = new DateEdit(start, parent);
+    e->setFieldName(name);
     e->setMinimumWidth(120);
     e->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return e;
@@ -121,14 +122,15 @@ void DocListWindow::buildFilters(QWidget* group) {
     for (const FilterRow& f : kind_.filters) {
         Row row;
         row.box = new QCheckBox(qs(std::string(f.caption)), group);
+        const QString caption = row.box->text().remove(QLatin1Char(' '));
         QCheckBox* tick = row.box;
         auto* holder = new QWidget(group);
         auto* h = new QHBoxLayout(holder);
         h->setContentsMargins(0, 0, 0, 0);
         switch (f.kind) {
         case FilterKind::DateRange: {
-            auto* from = dateEdit(holder, monthBefore);
-            row.to = dateEdit(holder, login);
+            auto* from = dateEdit(holder, monthBefore, caption);
+            row.to = dateEdit(holder, login, caption);
             h->addWidget(from);
             h->addWidget(new QLabel(QStringLiteral("至："), holder));
             h->addWidget(row.to);
@@ -139,7 +141,7 @@ void DocListWindow::buildFilters(QWidget* group) {
             break;
         }
         case FilterKind::Date: {
-            auto* e = dateEdit(holder, f.start == DateStart::Login ? login : monthBefore);
+            auto* e = dateEdit(holder, f.start == DateStart::Login ? login : monthBefore, caption);
             h->addWidget(e);
             h->addStretch();
             row.control = e;
@@ -193,10 +195,16 @@ void DocListWindow::buildFilters(QWidget* group) {
         });
     }
     for (auto [box, tick] : fleets) {
+        // An emptied fleet box gives every car again.
         connect(box, &LookupBox::chosen, this, [this, carBox](const QString& fleet) {
+            if (!carBox)
+                return;
+            if (fleet.isEmpty()) {
+                carBox->setList(LookupList::Car);
+                return;
+            }
             ctx_.lookups.load(LookupList::FleetCar, ss(fleet));
-            if (carBox)
-                carBox->setList(LookupList::FleetCar);
+            carBox->setList(LookupList::FleetCar);
         });
     }
     (void)personTick;
@@ -224,6 +232,8 @@ std::vector<FilterValue> DocListWindow::filterValues() const {
 }
 
 void DocListWindow::runQuery() {
+    if (refuseUnacceptedField(this, prompter_))
+        return;
     Filter f = buildFilter(kind_, filterValues());
     Filter previous = filter_;
     filter_ = f;

@@ -24,6 +24,8 @@
 #include "core/text/money.h"
 #include "ui/app/prompter.h"
 #include "ui/data/exporting.h"
+#include "ui/data/dateedit.h"
+#include "ui/data/fieldcheck.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
 #include "ui/masterdata/picturewindows.h"
@@ -39,10 +41,9 @@ QDate toQDate(const Date& d) {
     return QDate(d.year, d.month, d.day);
 }
 
-QDateEdit* datePickerIn(QWidget* parent) {
-    auto* e = new QDateEdit(parent);
-    e->setDisplayFormat("yyyy-MM-dd");
-    e->setCalendarPopup(true);
+QDateEdit* datePickerIn(QWidget* parent, const QString& name) {
+    auto* e = new DateEdit(parent);
+    e->setFieldName(name);
     return e;
 }
 
@@ -154,13 +155,14 @@ QWidget* TfrmCar_M::buildDetails() {
             edit->setReadOnly(true);
             QWidget* picker = nullptr;
             if (c.kind == CarValueKind::Date) {
-                auto* date = datePickerIn(stack);
+                auto* date = datePickerIn(stack, qs(std::string(c.caption)));
                 date->setObjectName(name + "Picker");
                 dates_[std::string(c.name)] = date;
                 picker = date;
             } else {
                 auto* box = new LookupBox(ctx_.lookups, c.list, stack);
                 box->setObjectName(name + "Box");
+                box->setFieldName(qs(std::string(c.caption)));
                 lists_[std::string(c.name)] = box;
                 picker = box;
             }
@@ -356,6 +358,8 @@ void TfrmCar_M::ButMedClick() {
 void TfrmCar_M::ButSaveClick() {
     if (state_ != State::New)
         return;
+    if (refuseUnacceptedField(this, prompter_))
+        return;
     CarOutcome outcome;
     try {
         outcome = register_.add(typedValues());
@@ -376,6 +380,8 @@ void TfrmCar_M::ButSaveEditClick() {
     const int row = grid_->currentRow();
     if (row < 0 || row >= static_cast<int>(rows_.size()))
         return;
+    if (refuseUnacceptedField(this, prompter_))
+        return;
     CarOutcome outcome;
     try {
         // The stored plate of this very row is the old plate of a rename.
@@ -389,6 +395,12 @@ void TfrmCar_M::ButSaveEditClick() {
         return;
     }
     saved(outcome.id);
+    // The pictures follow the plate once the rename is stored.
+    if (!outcome.renamedFrom.empty()) {
+        const std::string error = renamePictures(ctx_.home.imageDir(), outcome.renamedFrom, ss(currentPlate()));
+        if (!error.empty())
+            prompter_.error(this, QStringLiteral("车辆图片改名 失败！\n") + qs(error));
+    }
 }
 
 void TfrmCar_M::ButCanClick() {

@@ -23,6 +23,8 @@
 #include "core/data/doclist.h"
 #include "ui/app/prompter.h"
 #include "ui/data/exporting.h"
+#include "ui/data/dateedit.h"
+#include "ui/data/fieldcheck.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
 
@@ -134,6 +136,7 @@ QWidget* RosterEditorWindow::buildDetails() {
         }
         case RosterField::Department: {
             f.box = new LookupBox(ctx_.lookups, LookupList::Department, details_);
+            f.box->setFieldName(qs(std::string(c.caption)));
             connect(f.box, &LookupBox::chosen, this,
                     [this, gridColumn](const QString& text) { mirror(gridColumn, text); });
             widget = f.box;
@@ -145,9 +148,9 @@ QWidget* RosterEditorWindow::buildDetails() {
             f.stack = new QStackedWidget(details_);
             f.line = new QLineEdit(f.stack);
             f.line->setReadOnly(true);
-            f.picker = new QDateEdit(f.stack);
-            f.picker->setDisplayFormat("yyyy-MM-dd");
-            f.picker->setCalendarPopup(true);
+            auto* picker = new DateEdit(f.stack);
+            picker->setFieldName(qs(std::string(c.caption)));
+            f.picker = picker;
             f.stack->addWidget(f.line);
             f.stack->addWidget(f.picker);
             f.stack->setFixedHeight(std::max(f.line->sizeHint().height(), f.picker->sizeHint().height()));
@@ -292,10 +295,8 @@ void RosterEditorWindow::showCurrent() {
     for (const Field& f : fields_) {
         const QString text = row ? qs(row->values[static_cast<std::size_t>(f.gridColumn)]) : QString();
         if (f.box) {
+            // A department renamed since shows and stays as stored.
             f.box->setValue(text);
-            // A department renamed since shows as stored; it is no choice.
-            if (f.box->value() != text)
-                f.box->setEditText(text);
         } else if (f.memo) {
             f.memo->setPlainText(text);
         } else if (f.line) {
@@ -395,7 +396,6 @@ void RosterEditorWindow::ButMedClick() {
     for (const Field& f : fields_) {
         const std::string& stored = row->values[static_cast<std::size_t>(f.gridColumn)];
         if (f.box) {
-            // Only a department of the list can be saved.
             f.box->setValue(qs(stored));
         } else if (f.picker) {
             const std::optional<Date> d = readStoredDate(stored);
@@ -414,6 +414,8 @@ void RosterEditorWindow::ButMedClick() {
 
 void RosterEditorWindow::ButSaveClick() {
     if (state_ != State::New)
+        return;
+    if (refuseUnacceptedField(this, prompter_))
         return;
     RosterOutcome outcome;
     try {
@@ -437,6 +439,8 @@ void RosterEditorWindow::ButSaveEditClick() {
     const int row = grid_->currentRow();
     const RosterRow* current = currentRow();
     if (!current)
+        return;
+    if (refuseUnacceptedField(this, prompter_))
         return;
     RosterOutcome outcome;
     try {
