@@ -131,7 +131,14 @@ TEST_F(CarWindowTest, ListShowsTheTwentyColumnsWithTheirWidths) {
             if (g->horizontalHeaderItem(c)->text() == caption)
                 col = c;
         ASSERT_GE(col, 0) << caption.toStdString();
-        EXPECT_EQ(g->columnWidth(col), width) << caption.toStdString();
+        // The given width is the least; wider where the text needs it.
+        EXPECT_GE(g->columnWidth(col), width) << caption.toStdString();
+    }
+    // Every column shows its caption and its values whole.
+    for (int c = 0; c < 20; ++c) {
+        const QFontMetrics fm(g->font());
+        for (const QString& t : {g->horizontalHeaderItem(c)->text(), g->item(0, c)->text()})
+            EXPECT_GT(g->columnWidth(c), fm.horizontalAdvance(t)) << t.toStdString();
     }
     EXPECT_EQ(g->horizontalHeaderItem(0)->text(), QStringLiteral("车牌号"));
     EXPECT_EQ(g->item(0, 11)->text(), "123456.78");

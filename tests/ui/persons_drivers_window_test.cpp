@@ -576,6 +576,26 @@ TEST_F(RosterWindowTest, PersonQueryByDepartmentAndEmptyExport) {
     EXPECT_EQ(sheet.rows[0][7], "备注");
 }
 
+TEST_F(RosterWindowTest, AnIdNumberIsShownWholeInTheListAndTheQuery) {
+    const QString id = QStringLiteral("110101199003071234");
+    ctx->db.execute("INSERT INTO SPerson (DName, PName, thePY, theIDCard) VALUES ('办公室', '赵六', 'ZL', ?)",
+                    {ss(id)});
+    auto editor = open<TfrmPerson>("TfrmPerson");
+    auto query = open<TfrmP_Q>("TfrmP_Q");
+    ASSERT_TRUE(editor && query);
+    click(query->queryButton());
+    QTableView* grids[] = {editor->grid(), query->grid()};
+    for (QTableView* g : grids) {
+        int col = -1;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (g->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QStringLiteral("身份证号"))
+                col = c;
+        ASSERT_GE(col, 0);
+        EXPECT_EQ(g->model()->index(0, col).data().toString(), id);
+        EXPECT_GT(g->columnWidth(col), QFontMetrics(g->font()).horizontalAdvance(id));
+    }
+}
+
 TEST_F(RosterWindowTest, ExportDoesNothingWithoutTheRightOrBeforeAQuery) {
     for (const char* cls : {"TfrmP_Q", "TfrmDri_Q"}) {
         SCOPED_TRACE(cls);

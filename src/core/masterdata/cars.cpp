@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "core/data/doclist.h"
 #include "core/data/services.h"
 #include "core/text/dates.h"
 #include "core/text/money.h"
@@ -136,9 +137,11 @@ const std::string& CarRow::value(std::string_view column) const {
 }
 
 std::string carGridText(const CarColumn& column, const std::string& value) {
-    if (column.kind != K::Money || value.empty())
+    if (!isMoneyKind(column.kind) || value.empty())
         return value;
     try {
+        if (column.kind == K::Rate)
+            return rateText(Money::parse(value));
         return Money::parse(value).format();
     } catch (const MoneyParseError&) {
         return value;

@@ -19,6 +19,7 @@
 #include "ui/data/editorbar.h"
 #include "ui/data/exporting.h"
 #include "ui/data/fieldcheck.h"
+#include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
 #include "ui/printing/printpreview.h"
@@ -261,18 +262,20 @@ void DocListWindow::myRef() {
     grid_->setModel(model);
     delete old;
     model_ = model;
-    for (std::size_t i = 0; i < kind_.columns.size(); ++i)
-        if (kind_.columns[i].width > 0)
-            grid_->setColumnWidth(static_cast<int>(i), kind_.columns[i].width);
     grid_->setColumnHidden(static_cast<int>(kind_.columns.size()), true);
+    std::vector<int> widths;
+    for (const auto& c : kind_.columns)
+        widths.push_back(c.width);
+    fitColumns(grid_, widths);
     if (model->rowCount() > 0)
         grid_->selectRow(0);
 
     count_->setText(qs(std::string(kind_.countCaption)) + QString::number(totals.count));
     for (std::size_t i = 0; i < kind_.totals.size(); ++i) {
         const auto& sum = totals.sums[i];
-        QString text = sum ? qs(displayValue(Value(static_cast<long long>(*sum)), kind_.totals[i].type, true))
-                           : QStringLiteral("0");
+        // A sum over no rows is a zero of the column's kind ("0.00" for money).
+        const QString text =
+            qs(displayValue(Value(static_cast<long long>(sum ? *sum : 0)), kind_.totals[i].type, true));
         totalLabels_[i]->setText(qs(std::string(kind_.totals[i].caption)) + QStringLiteral("：") + text);
     }
 }
@@ -302,11 +305,35 @@ QString DocListWindow::currentValue(const QString& caption) const {
 void DocListWindow::modifyCurrent() {
     if (!hasRows() || !ctx_.session.rightModify || !modifyHandler)
         return;
-    if (modifyHandler(currentId())) {
+    const std::int64_t id = currentId();
+    if (modifyHandler(id)) {
         try {
             myRef();
+            selectDocument(id);
         } catch (const std::exception& e) {
             prompter_.error(this, QString::fromStdString(e.what()));
+        }
+    }
+}
+
+void DocListWindow::selectDocument(std::int64_t id) {
+    if (!model_)
+        return;
+    // The saved document stays the current row, wherever the list puts it
+    // now (the rows are read on until it is found).
+    const int idColumn = static_cast<int>(kind_.columns.size());
+    for (int row = 0;; ++row) {
+        if (row >= model_->rowCount()) {
+            if (!model_->canFetchMore({}))
+                return;
+            model_->fetchMore({});
+            if (row >= model_->rowCount())
+                return;
+        }
+        if (model_->value(row, idColumn).toInt() == id) {
+            grid_->selectRow(row);
+            grid_->scrollTo(model_->index(row, 0));
+            return;
         }
     }
 }

@@ -26,6 +26,7 @@
 #include "ui/data/exporting.h"
 #include "ui/data/dateedit.h"
 #include "ui/data/fieldcheck.h"
+#include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
 #include "ui/masterdata/picturewindows.h"
@@ -39,6 +40,14 @@ constexpr int kFieldsPerLine = 3;
 
 QDate toQDate(const Date& d) {
     return QDate(d.year, d.month, d.day);
+}
+
+// The widths the car list gives its columns (0: left open).
+std::vector<int> carGridWidths() {
+    std::vector<int> widths;
+    for (const CarColumn& c : carColumns())
+        widths.push_back(c.gridWidth);
+    return widths;
 }
 
 QDateEdit* datePickerIn(QWidget* parent, const QString& name) {
@@ -226,6 +235,7 @@ void TfrmCar_M::Ref() {
     bar_->fillGrid(
         static_cast<int>(rows_.size()),
         [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, rows_.empty() ? -1 : 0);
+    fitColumns(grid_, carGridWidths());
     showCurrent();
 }
 
@@ -566,10 +576,8 @@ void TfrmCar_Q::runQuery() {
     grid_->setModel(model);
     delete old;
     model_ = model;
-    for (std::size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].gridWidth > 0)
-            grid_->setColumnWidth(static_cast<int>(i), cols[i].gridWidth);
     grid_->setColumnHidden(static_cast<int>(cols.size()), true);
+    fitColumns(grid_, carGridWidths());
     if (model->rowCount() > 0)
         grid_->selectRow(0);
     count_->setText(QString::fromUtf8(kCarCountCaption) + QString::number(count));

@@ -25,6 +25,7 @@
 #include "ui/data/exporting.h"
 #include "ui/data/dateedit.h"
 #include "ui/data/fieldcheck.h"
+#include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
 
@@ -44,6 +45,14 @@ int listWidth(const RosterColumn& c) {
 
 QDate toQDate(const Date& d) {
     return QDate(d.year, d.month, d.day);
+}
+
+// The widths the register gives its list columns (0: fit the content).
+std::vector<int> givenWidths(const RosterDef& def) {
+    std::vector<int> widths;
+    for (const RosterColumn& c : def.columns)
+        widths.push_back(c.listWidth);
+    return widths;
 }
 
 } // namespace
@@ -272,6 +281,7 @@ void RosterEditorWindow::reload(std::int64_t selectId) {
     bar_->fillGrid(
         static_cast<int>(rows_.size()),
         [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, current);
+    fitColumns(grid_, givenWidths(def_));
     if (current >= 0)
         grid_->scrollToItem(grid_->item(current, 0));
     showCurrent();
@@ -615,9 +625,8 @@ void RosterQueryWindow::runQuery() {
     filter_ = f;
     listed_ = listed;
     queried_ = true;
-    for (std::size_t i = 0; i < def_.columns.size(); ++i)
-        grid_->setColumnWidth(static_cast<int>(i), listWidth(def_.columns[i]));
     grid_->setColumnHidden(static_cast<int>(def_.columns.size()), true); // ID
+    fitColumns(grid_, givenWidths(def_));
     if (model->rowCount() > 0)
         grid_->selectRow(0);
     count_->setText(qs(std::string(def_.countCaption)) + QString::number(listed_));
