@@ -165,6 +165,13 @@ TEST_F(DocListTest, ControlsTickTheirBoxAndNarrowDependentLists) {
     fleet->lineEdit()->clear();
     QTest::keyClick(fleet->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(car->count(), 2);
+
+    // A car no list holds is no filter: the query is refused, naming it.
+    car->lineEdit()->setText("xsb");
+    QTest::keyClick(car->lineEdit(), Qt::Key_Return);
+    w->queryButton()->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("车牌号 “xsb” 不在列表中！请重新选择 车牌号！"));
+    EXPECT_FALSE(w->queried());
 }
 
 TEST_F(DocListTest, DeleteNeedsRowsTheRightAndAYes) {

@@ -154,6 +154,7 @@ void DocListWindow::buildFilters(QWidget* group) {
             if (!def.filtered)
                 ctx_.lookups.load(f.list);
             auto* box = new LookupBox(ctx_.lookups, f.list, holder);
+            box->setFieldName(caption);
             box->setMinimumWidth(120);
             h->addWidget(box);
             row.control = box;

@@ -492,6 +492,7 @@ TfrmCar_Q::TfrmCar_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
                 prompter_.error(this, qs(e.what()));
             }
             auto* box = new LookupBox(ctx_.lookups, f.list, group);
+            box->setFieldName(tick->text().remove(QLatin1Char(' ')));
             connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
             control = box;
         } else {
@@ -555,6 +556,8 @@ std::vector<FilterValue> TfrmCar_Q::filterValues() const {
 }
 
 void TfrmCar_Q::runQuery() {
+    if (refuseUnacceptedField(this, prompter_))
+        return;
     const Filter f = carQueryFilter(filterValues());
     const auto& cols = carColumns();
     std::vector<ValueType> types;

@@ -538,6 +538,7 @@ RosterQueryWindow::RosterQueryWindow(AppContext& ctx, Prompter& prompter, const 
                 prompter_.error(this, qs(e.what()));
             }
             auto* box = new LookupBox(ctx_.lookups, LookupList::Department, group);
+            box->setFieldName(tick->text().remove(QLatin1Char(' ')));
             connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
             control = box;
         } else {
@@ -607,6 +608,8 @@ RosterTicks RosterQueryWindow::ticks() const {
 }
 
 void RosterQueryWindow::runQuery() {
+    if (refuseUnacceptedField(this, prompter_))
+        return;
     const Filter f = roster_.queryFilter(ticks());
     ResultModel* model = nullptr;
     std::int64_t listed = 0;
