@@ -62,10 +62,12 @@ TEST_F(DateEntryTest, TypedDatesAreTakenAsTypedOrKeptVisiblyRefused) {
                 EXPECT_EQ(date->date(), c.stored);
                 EXPECT_EQ(date->text(), c.stored.toString("yyyy-MM-dd"));
                 EXPECT_TRUE(unacceptedFieldMessage(date).isEmpty());
+                EXPECT_NE(date->findChild<QLineEdit*>()->palette().color(QPalette::Text), QColor(Qt::red));
             } else if (!fromStart || c.typed.size() == 10) {
                 // Not a date it takes: the text stays as typed, marked.
                 EXPECT_FALSE(date->accepted()) << date->text().toStdString();
                 EXPECT_NE(date->text(), start.toString("yyyy-MM-dd"));
+                EXPECT_EQ(date->findChild<QLineEdit*>()->palette().color(QPalette::Text), QColor(Qt::red));
                 EXPECT_EQ(unacceptedFieldMessage(date),
                           QStringLiteral("出发日期 “%1” 不是有效的日期！请录入 1900-01-01 至 2099-12-31 之间的日期！")
                               .arg(date->text()));

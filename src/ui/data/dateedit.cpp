@@ -33,8 +33,9 @@ DateEdit::DateEdit(const QDate& date, QWidget* parent) : QDateEdit(parent) {
     // Moving the cursor must not select a part of the date and rewrite the
     // text from the last valid date: the text is edited as plain text.
     disconnect(lineEdit(), &QLineEdit::cursorPositionChanged, this, nullptr);
-    // The mark of a refused text goes while the clerk corrects it.
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { lineEdit()->setPalette(palette()); });
+    // The mark of a refused text goes as soon as the text changes; leaving
+    // the field or Enter marks it again if it is still no date.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this] { lineEdit()->setPalette(palette()); });
     connect(this, &QDateEdit::dateChanged, this, [this] { showAcceptance(); });
 }
 

@@ -30,15 +30,21 @@ void EntryKeys::dropDefaultButtons() {
 QStringList EntryKeys::contents() const {
     // Every editor shows its value in a line edit (look-up boxes, date and
     // number spinners included), so these cover the whole form.
+    // Pop-ups (a calendar, a list) are windows of their own: browsing them
+    // changes nothing.
     QStringList out;
-    for (QLineEdit* e : form_->findChildren<QLineEdit*>())
-        out << e->text();
-    for (QPlainTextEdit* e : form_->findChildren<QPlainTextEdit*>())
-        out << e->toPlainText();
-    for (QTextEdit* e : form_->findChildren<QTextEdit*>())
-        out << e->toPlainText();
-    for (QCheckBox* b : form_->findChildren<QCheckBox*>())
-        out << QString::number(b->checkState());
+    for (QWidget* w : form_->findChildren<QWidget*>()) {
+        if (w->window() != form_)
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            out << e->text();
+        else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+            out << p->toPlainText();
+        else if (auto* t = qobject_cast<QTextEdit*>(w))
+            out << t->toPlainText();
+        else if (auto* b = qobject_cast<QCheckBox*>(w))
+            out << QString::number(b->checkState());
+    }
     return out;
 }
 
