@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -390,13 +391,15 @@ TEST(CarPictures, CompressionTakesWholePixelsOfThePercentage) {
     for (const Case& c : std::vector<Case>{{{1000, 750}, 50, {500, 375}},
                                            {{1000, 750}, 33, {330, 247}},
                                            {{1000, 750}, 100, {1000, 750}},
-                                           {{1000, 750}, 150, {1500, 1125}},
                                            {{99, 99}, 1, {0, 0}}}) {
         EXPECT_EQ(compressedSize(c.stored, c.percent), c.expected) << c.percent;
     }
     EXPECT_EQ(compressionRefusal({1000, 750}, 0), kPercentZero);
     EXPECT_EQ(compressionRefusal({99, 99}, 1), kCompressedTooSmall);
-    EXPECT_EQ(compressionRefusal({1000, 750}, 9999), kCompressedTooLarge);
+    // A compression never enlarges.
+    for (int larger : {101, 150, 9999})
+        EXPECT_EQ(compressionRefusal({1000, 750}, larger), kPercentAbove100) << larger;
+    EXPECT_EQ(compressionRefusal({1000, 750}, 100), "");
     EXPECT_EQ(compressionRefusal({1000, 750}, 1), "");
 
     EXPECT_EQ(parsePercent("33"), 33);
@@ -445,6 +448,52 @@ TEST(CarPictures, PictureFilesNeverLeaveTheImageFolder) {
         EXPECT_TRUE(names.insert(name).second) << "two plates share " << name;
     }
     EXPECT_EQ(pictureFileName("../x"), "%2E.%2Fx.jpg");
+}
+
+TEST(CarPictures, NoFileOfOneCarIsAFileOfAnother) {
+    // Plates made to look like another car's thumbnail or temporary file.
+    const char* plates[] = {"A", "A.jpg_YS", "A.jpg_temp", "A_YS", "A.jpg", "A.jpg.part", "A_1", "A%5F1"};
+    std::map<std::string, std::string> owner;
+    for (const char* plate : plates) {
+        const PictureFiles f = pictureFiles("/img", plate);
+        for (const auto& p : {f.picture, f.thumbnail, f.temporary}) {
+            const auto [it, fresh] = owner.emplace(p.filename().string(), plate);
+            EXPECT_TRUE(fresh) << plate << " and " << it->second << " share " << p.filename();
+        }
+    }
+    EXPECT_EQ(pictureFileName("A.jpg_YS"), "A.jpg%5FYS.jpg");
+}
+
+TEST(CarPictures, ARenamedPlateTakesItsPicturesAlongWithoutOverwriting) {
+    TempDir dir;
+    const auto imageDir = dir.path() / "Image";
+    std::filesystem::create_directories(imageDir);
+    auto put = [](const std::filesystem::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    };
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const PictureFiles a = pictureFiles(imageDir, "A123");
+    const PictureFiles b = pictureFiles(imageDir, "B456");
+    const PictureFiles c = pictureFiles(imageDir, "C789");
+    put(a.picture, "a");
+    put(a.thumbnail, "a thumb");
+    EXPECT_EQ(renamePictures(imageDir, "A123", "B456"), "");
+    EXPECT_FALSE(std::filesystem::exists(a.picture));
+    EXPECT_FALSE(std::filesystem::exists(a.thumbnail));
+    EXPECT_EQ(read(b.picture), "a");
+    EXPECT_EQ(read(b.thumbnail), "a thumb");
+    // A car without a picture: nothing to do.
+    EXPECT_EQ(renamePictures(imageDir, "X1", "X2"), "");
+
+    // The new plate has a picture already: it stays, and so does the old one.
+    put(c.picture, "c");
+    EXPECT_THAT(renamePictures(imageDir, "B456", "C789"), HasSubstr("已有图片"));
+    EXPECT_EQ(read(c.picture), "c");
+    EXPECT_EQ(read(b.picture), "a");
+    EXPECT_EQ(read(b.thumbnail), "a thumb");
 }
 
 TEST(CarPictures, CopyReplacesThePictureOrSaysWhyNot) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,22 @@ TEST(Dates, ParseRejectsMalformedOrImpossibleDates) {
         SCOPED_TRACE(std::string(text));
         EXPECT_EQ(parseDate(text), std::nullopt);
     }
+}
+
+TEST(Dates, EntryDatesAreRealDatesOf1900To2099AsTyped) {
+    struct Case {
+        std::string_view text;
+        std::optional<Date> date;
+    };
+    const Case cases[] = {
+        {"2025-11-20", Date{2025, 11, 20}}, {"20251120", Date{2025, 11, 20}}, {"1900-01-01", Date{1900, 1, 1}},
+        {"2099-12-31", Date{2099, 12, 31}}, {"2030-01-01", Date{2030, 1, 1}}, {"2024-02-29", Date{2024, 2, 29}},
+        {"2026-02-30", std::nullopt},       {"20260230", std::nullopt},       {"1899-12-31", std::nullopt},
+        {"2100-01-01", std::nullopt},       {"2026-2-3", std::nullopt},       {"2026-02-", std::nullopt},
+        {"202611", std::nullopt},           {"2026111a", std::nullopt},       {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parseEntryDate(c.text), c.date) << c.text;
 }
 
 TEST(Dates, LeapYearsAndMonthLengths) {

@@ -115,7 +115,11 @@ TEST_F(TripEntryTest, ModifyingKeepsNumberAndEntryAndRereadsTheCostPerKilometre)
     later.currentUser = "别人";
     TripForm f = *loadTrip(db, saved.id);
     EXPECT_EQ(f.destination, "北京，天津");
-    EXPECT_EQ(f.tolls, "10");
+    // Amounts show two decimals, or every stored one.
+    EXPECT_EQ(f.tolls, "10.00");
+    EXPECT_EQ(f.other, "0.00");
+    db.execute("UPDATE UDD SET M_TC = 123456");
+    EXPECT_EQ(loadTrip(db, saved.id)->parking, "12.3456");
     f.car = "京A'2";
     TripSaved again = saveTrip(db, later, f, saved.id);
     EXPECT_EQ(again.number, "");

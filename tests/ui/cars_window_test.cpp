@@ -131,7 +131,14 @@ TEST_F(CarWindowTest, ListShowsTheTwentyColumnsWithTheirWidths) {
             if (g->horizontalHeaderItem(c)->text() == caption)
                 col = c;
         ASSERT_GE(col, 0) << caption.toStdString();
-        EXPECT_EQ(g->columnWidth(col), width) << caption.toStdString();
+        // The given width is the least; wider where the text needs it.
+        EXPECT_GE(g->columnWidth(col), width) << caption.toStdString();
+    }
+    // Every column shows its caption and its values whole.
+    for (int c = 0; c < 20; ++c) {
+        const QFontMetrics fm(g->font());
+        for (const QString& t : {g->horizontalHeaderItem(c)->text(), g->item(0, c)->text()})
+            EXPECT_GT(g->columnWidth(c), fm.horizontalAdvance(t)) << t.toStdString();
     }
     EXPECT_EQ(g->horizontalHeaderItem(0)->text(), QStringLiteral("车牌号"));
     EXPECT_EQ(g->item(0, 11)->text(), "123456.78");
@@ -270,6 +277,63 @@ TEST_F(CarWindowTest, PlateRenameReachesTheDocumentsAndTheOpenCarLists) {
     EXPECT_EQ(w.currentPlate(), "B456");
     EXPECT_GE(openCarBox.findText("B456"), 0);
     EXPECT_LT(openCarBox.findText("A123"), 0);
+}
+
+TEST_F(CarWindowTest, PlateRenameTakesThePicturesAlongOrSaysWhyNot) {
+    for (const char* plate : {"A123", "C789"})
+        addCar(std::string("'") + plate +
+               "', '', '', '', '', '2024-05-01', '2024-06-02', '2024-07-03', '2024-08-04', '2020-01-05', 0, 0, 0, 0");
+    const auto filesOf = [this](const std::string& plate) { return pictureFiles(ctx->home.imageDir(), plate); };
+    makeJpeg(filesOf("A123").picture, 64, 48);
+    makeJpeg(filesOf("A123").thumbnail, 200, 200);
+    makeJpeg(filesOf("C789").picture, 32, 32);
+    TfrmCar_M w(*ctx, prompter);
+    const auto rename = [&](const QString& from, const QString& to) {
+        select(w, from);
+        w.modifyButton()->click();
+        w.field("theNum")->setText(to);
+        w.saveEditButton()->click();
+    };
+    rename("A123", "B456");
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.last().toStdString();
+    EXPECT_EQ(sizeOf(filesOf("B456").picture), QSize(64, 48));
+    EXPECT_EQ(sizeOf(filesOf("B456").thumbnail), QSize(200, 200));
+    EXPECT_FALSE(std::filesystem::exists(filesOf("A123").picture));
+    EXPECT_FALSE(std::filesystem::exists(filesOf("A123").thumbnail));
+
+    // Onto a plate whose picture exists: the car is renamed, the pictures
+    // are not, and the user is told.
+    rename("B456", "C789");
+    EXPECT_EQ(text("SELECT count(*) FROM SCar WHERE theNum = 'C789'"), "2");
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].kind, "error");
+    EXPECT_TRUE(prompter.last().startsWith(QStringLiteral("车辆图片改名 失败！"))) << prompter.last().toStdString();
+    EXPECT_EQ(sizeOf(filesOf("C789").picture), QSize(32, 32));
+    EXPECT_EQ(sizeOf(filesOf("B456").picture), QSize(64, 48));
+}
+
+TEST_F(CarWindowTest, ModifyingKeepsValuesTheListsNoLongerHold) {
+    addCar("'A123', '进口车', '0009', '三队', '赵师傅', '2024-05-01', '2024-06-02', '2024-07-03', '2024-08-04', "
+           "'2020-01-05', 0, 0, 0, 0");
+    TfrmCar_M w(*ctx, prompter);
+    select(w, "A123");
+    w.modifyButton()->click();
+    EXPECT_EQ(pickValues(w), (std::vector<QString>{QStringLiteral("进口车"), "0009", QStringLiteral("三队"),
+                                                   QStringLiteral("赵师傅")}));
+    w.field("Remark")->setText(QStringLiteral("只改备注"));
+    w.saveEditButton()->click();
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.last().toStdString();
+    EXPECT_EQ(text("SELECT theType || YNum || FName || DName || Remark FROM SCar"),
+              "进口车0009三队赵师傅只改备注");
+
+    // A driver typed that no list holds is refused, naming the field.
+    select(w, "A123");
+    w.modifyButton()->click();
+    w.pickList("DName")->lineEdit()->setText("xsb");
+    w.saveEditButton()->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("驾驶员 “xsb” 不在列表中！请重新选择 驾驶员！"));
+    EXPECT_EQ(w.state(), TfrmCar_M::State::Modify);
+    EXPECT_EQ(text("SELECT DName FROM SCar"), "赵师傅");
 }
 
 TEST_F(CarWindowTest, RightsGuardModifyAndDelete) {
@@ -519,6 +583,7 @@ TEST_F(PictureWindowTest, CompressScalesByTheIntegerRule) {
         {"50", {500, 375}, "图片压缩 成功！"},
         {"33", {330, 247}, "图片压缩 成功！"},
         {"0", {1000, 750}, "压缩比例 不能为 0！请重新录入！"},
+        {"150", {1000, 750}, "压缩比例 不能大于 100！压缩后的图片不能比原图大！"},
         {"", {1000, 750}, ""},
     };
     for (const Case& c : cases) {

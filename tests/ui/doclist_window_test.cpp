@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include "core/vehicleuse/ddkind.h"
 #include "ui/data/doclistwindow.h"
@@ -119,8 +120,14 @@ TEST_F(DocListTest, FiltersOfTickedRowsOnly) {
         EXPECT_EQ(column(*w, QStringLiteral("用车单号")), c.found);
         if (c.found.isEmpty()) {
             EXPECT_EQ(w->countLabel()->text(), QStringLiteral("用车记录：0"));
+            // Sums over no rows are zeros of their kind: money with two decimals.
+            QStringList totals;
             for (QLabel* l : w->totalLabels())
-                EXPECT_TRUE(l->text().endsWith(QStringLiteral("：0"))) << l->text().toStdString();
+                totals << l->text();
+            EXPECT_EQ(totals, (QStringList{QStringLiteral("路桥费：0.00"), QStringLiteral("停车费：0.00"),
+                                           QStringLiteral("其它费用：0.00"), QStringLiteral("里程数：0"),
+                                           QStringLiteral("成本费：0.00"), QStringLiteral("合计：0.00"),
+                                           QStringLiteral("用时分钟：0")}));
         }
     }
     EXPECT_TRUE(prompter.shown.empty()) << prompter.last().toStdString();
@@ -154,6 +161,17 @@ TEST_F(DocListTest, ControlsTickTheirBoxAndNarrowDependentLists) {
     ASSERT_EQ(car->count(), 1);
     EXPECT_EQ(car->itemText(0), QStringLiteral("京A1"));
     EXPECT_TRUE(w->filterBox(Fleet)->isChecked());
+    // Emptying the fleet box lists every car again.
+    fleet->lineEdit()->clear();
+    QTest::keyClick(fleet->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(car->count(), 2);
+
+    // A car no list holds is no filter: the query is refused, naming it.
+    car->lineEdit()->setText("xsb");
+    QTest::keyClick(car->lineEdit(), Qt::Key_Return);
+    w->queryButton()->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("车牌号 “xsb” 不在列表中！请重新选择 车牌号！"));
+    EXPECT_FALSE(w->queried());
 }
 
 TEST_F(DocListTest, DeleteNeedsRowsTheRightAndAYes) {
@@ -195,6 +213,18 @@ TEST_F(DocListTest, ModifyNeedsTheRightAndRefreshesAfterASave) {
     w->modifyCurrent();
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(column(*w, QStringLiteral("车牌号")), QStringList{QStringLiteral("京B9")});
+
+    // After the save the modified document stays the current row, not the
+    // first one.
+    add({"1404020001", "2014-04-02", "京A2", 0, 0, "0", "0", "0"});
+    add({"1404030001", "2014-04-03", "京A3", 0, 0, "0", "0", "0"});
+    w->queryButton()->click();
+    w->grid()->selectRow(2);
+    const std::int64_t modified = w->currentId();
+    w->modifyCurrent();
+    EXPECT_EQ(asked.back(), modified);
+    EXPECT_EQ(w->currentId(), modified);
+    EXPECT_EQ(w->currentValue(QStringLiteral("用车单号")), "1404010001");
 }
 
 TEST_F(DocListTest, PrintSelectionIsTheListedDocumentsOrTheCurrentOne) {

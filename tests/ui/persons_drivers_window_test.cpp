@@ -392,14 +392,22 @@ TEST_F(RosterWindowTest, ASecondDepartmentTakesTheSameName) {
     // The saved row is the current one.
     click(w->cancelButton());
     EXPECT_EQ(str(w->lookupBox("DName")->currentText()), "车队");
-    // A department renamed since still shows, but must be chosen again to save.
+    // A department renamed since still shows and is kept by a modification
+    // of something else; a typed name no list holds is refused.
     ctx->db.execute("UPDATE SPerson SET DName = '旧科室' WHERE DName = '车队'");
     w->Ref();
     click(w->navigatorButton(3));
     EXPECT_EQ(str(dept->currentText()), "旧科室");
     click(w->modifyButton());
+    prompter.shown.clear();
     click(w->saveEditButton());
-    EXPECT_EQ(str(prompter.last()), "部门名称 不能为空！请选择 部门名称！");
+    EXPECT_TRUE(prompter.shown.empty()) << str(prompter.last());
+    EXPECT_EQ(w->state(), State::Browse);
+    EXPECT_EQ(count("SELECT count(*) FROM SPerson WHERE DName = '旧科室'"), 1);
+    click(w->modifyButton());
+    dept->lineEdit()->setText("xsb");
+    click(w->saveEditButton());
+    EXPECT_EQ(str(prompter.last()), "部门名称 “xsb” 不在列表中！请重新选择 部门名称！");
     EXPECT_EQ(w->state(), State::Modify);
     keep(*w, "person-editor");
 }
@@ -566,6 +574,26 @@ TEST_F(RosterWindowTest, PersonQueryByDepartmentAndEmptyExport) {
     EXPECT_EQ(sheet.headings[0], ctx->session.organisation.name + "人员信息");
     ASSERT_EQ(sheet.rows.size(), 1u);
     EXPECT_EQ(sheet.rows[0][7], "备注");
+}
+
+TEST_F(RosterWindowTest, AnIdNumberIsShownWholeInTheListAndTheQuery) {
+    const QString id = QStringLiteral("110101199003071234");
+    ctx->db.execute("INSERT INTO SPerson (DName, PName, thePY, theIDCard) VALUES ('办公室', '赵六', 'ZL', ?)",
+                    {ss(id)});
+    auto editor = open<TfrmPerson>("TfrmPerson");
+    auto query = open<TfrmP_Q>("TfrmP_Q");
+    ASSERT_TRUE(editor && query);
+    click(query->queryButton());
+    QTableView* grids[] = {editor->grid(), query->grid()};
+    for (QTableView* g : grids) {
+        int col = -1;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (g->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() == QStringLiteral("身份证号"))
+                col = c;
+        ASSERT_GE(col, 0);
+        EXPECT_EQ(g->model()->index(0, col).data().toString(), id);
+        EXPECT_GT(g->columnWidth(col), QFontMetrics(g->font()).horizontalAdvance(id));
+    }
 }
 
 TEST_F(RosterWindowTest, ExportDoesNothingWithoutTheRightOrBeforeAQuery) {

@@ -74,6 +74,16 @@ Totals listTotals(Database& db, const DocKind& kind, const Filter& filter) {
     return totals;
 }
 
+std::string rateText(Money rate) {
+    std::string text = rate.formatPlain();
+    const auto dot = text.find('.');
+    const std::size_t decimals = dot == std::string::npos ? 0 : text.size() - dot - 1;
+    if (dot == std::string::npos)
+        text += '.';
+    text.append(decimals < 2 ? 2 - decimals : 0, '0');
+    return text;
+}
+
 std::string displayValue(const Value& v, ValueType type, bool thousands) {
     if (v.isNull())
         return {};
@@ -81,7 +91,7 @@ std::string displayValue(const Value& v, ValueType type, bool thousands) {
     case ValueType::Money:
         return Money::fromRaw(v.toInt()).format(thousands);
     case ValueType::Rate:
-        return Money::fromRaw(v.toInt()).formatPlain();
+        return rateText(Money::fromRaw(v.toInt()));
     case ValueType::Int:
     case ValueType::Text:
         break;

@@ -14,6 +14,7 @@
 #include "core/db/database.h"
 #include "core/db/filter.h"
 #include "core/text/dates.h"
+#include "core/text/money.h"
 
 namespace korvane {
 
@@ -101,6 +102,10 @@ std::string totalsSql(const DocKind& kind, const Filter& filter);
 
 // Shows a value of a list column.
 std::string displayValue(const Value& v, ValueType type, bool thousands = false);
+// A rate (cost per kilometre) as lists and grids show it: every stored
+// decimal, and at least two, so that it lines up with the amounts beside it
+// ("0.00", "0.80", "0.125").
+std::string rateText(Money rate);
 
 // Flags the document as deleted; the row stays.
 void softDelete(Database& db, const DocKind& kind, std::int64_t id);

@@ -32,6 +32,7 @@ bool needsEscape(unsigned char c, bool first) {
     case '>':
     case '|':
     case '%':
+    case '_':
         return true;
     case '.':
         return first;
@@ -87,12 +88,12 @@ PictureSize compressedSize(PictureSize stored, int percent) {
 std::string compressionRefusal(PictureSize stored, int percent) {
     if (percent <= 0)
         return kPercentZero;
+    if (percent > 100)
+        return kPercentAbove100;
     const std::int64_t w = static_cast<std::int64_t>(percent) * stored.width / 100;
     const std::int64_t h = static_cast<std::int64_t>(percent) * stored.height / 100;
     if (w < 1 || h < 1)
         return kCompressedTooSmall;
-    if (w > kLargestPictureSide || h > kLargestPictureSide)
-        return kCompressedTooLarge;
     return {};
 }
 
@@ -190,6 +191,30 @@ std::string replaceWith(const std::filesystem::path& temporary, const std::files
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
         return "无法写入图片 " + target.string() + "：" + errorText(ec);
+    }
+    return {};
+}
+
+std::string renamePictures(const std::filesystem::path& imageDir, std::string_view oldPlate,
+                           std::string_view newPlate) {
+    const PictureFiles from = pictureFiles(imageDir, oldPlate);
+    const PictureFiles to = pictureFiles(imageDir, newPlate);
+    if (from.picture == to.picture)
+        return {};
+    std::error_code ec;
+    const std::pair<std::filesystem::path, std::filesystem::path> moves[] = {{from.picture, to.picture},
+                                                                             {from.thumbnail, to.thumbnail}};
+    for (const auto& [source, target] : moves) {
+        if (std::filesystem::exists(source, ec) && std::filesystem::exists(target, ec))
+            return "车牌号 " + std::string(newPlate) + " 已有图片 " + target.string() + "，车辆 " +
+                   std::string(oldPlate) + " 的图片未改名";
+    }
+    for (const auto& [source, target] : moves) {
+        if (!std::filesystem::exists(source, ec))
+            continue;
+        std::filesystem::rename(source, target, ec);
+        if (ec)
+            return "无法把图片 " + source.string() + " 改名为 " + target.string() + "：" + errorText(ec);
     }
     return {};
 }

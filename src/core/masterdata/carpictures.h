@@ -16,21 +16,22 @@ namespace korvane {
 class Database;
 
 inline constexpr int kThumbnailSide = 200;
-// The largest side a JPEG file can have.
-inline constexpr int kLargestPictureSide = 65500;
 
 inline constexpr const char* kPictureUploaded = "图片上传 成功！";
 inline constexpr const char* kPictureCompressed = "图片压缩 成功！";
 inline constexpr const char* kPictureDeleted = "图片删除 成功！";
 inline constexpr const char* kPercentZero = "压缩比例 不能为 0！请重新录入！";
 inline constexpr const char* kCompressedTooSmall = "压缩后的图片太小！请加大压缩比例！";
-inline constexpr const char* kCompressedTooLarge = "压缩后的图片太大！请减小压缩比例！";
+inline constexpr const char* kPercentAbove100 = "压缩比例 不能大于 100！压缩后的图片不能比原图大！";
 
 // The file name of a car's picture: the plate, then ".jpg". Characters that
 // could lead out of the picture folder or that a file name cannot hold
 // (/ \ : * ? " < > |, control characters), a '%' and a leading '.' are
-// written as %XX, so that two plates never share a file; everything else,
-// Chinese characters included, stays as it is.
+// written as %XX, and so is '_': the thumbnail and the temporary file add
+// "_YS.jpg" and "_temp.jpg", so with no '_' of its own a picture's name can
+// never be another car's thumbnail or temporary file (plate "A.jpg_YS" is
+// not car A's thumbnail). Everything else, Chinese characters included,
+// stays as it is.
 std::string pictureFileName(std::string_view plate);
 
 struct PictureFiles {
@@ -49,11 +50,10 @@ struct PictureSize {
 };
 
 // A compression by a percentage: each side times the percentage, divided by
-// 100, in integers (1000 by 750 at 33 is 330 by 247). Percentages above 100
-// enlarge.
+// 100, in integers (1000 by 750 at 33 is 330 by 247).
 PictureSize compressedSize(PictureSize stored, int percent);
-// Why that compression is refused (percentage 0, a side below one pixel or
-// beyond what a JPEG holds), or empty.
+// Why that compression is refused (percentage 0, above 100 — a compression
+// never makes the picture larger —, or a side below one pixel), or empty.
 std::string compressionRefusal(PictureSize stored, int percent);
 // The percentage field's text as a number; nothing for an empty field or one
 // that is not made of digits.
@@ -101,6 +101,12 @@ std::string makePictureFolder(const std::filesystem::path& imageDir);
 std::string copyPicture(const std::filesystem::path& from, const std::filesystem::path& to);
 // Puts a written temporary file in place of the target (replacing it).
 std::string replaceWith(const std::filesystem::path& temporary, const std::filesystem::path& target);
+// After a plate rename: the car's picture and thumbnail take the new plate's
+// names. Nothing is overwritten: when the new plate already has a picture or
+// thumbnail, nothing is renamed. Returns an error text, or empty (also when
+// the car has no picture).
+std::string renamePictures(const std::filesystem::path& imageDir, std::string_view oldPlate,
+                           std::string_view newPlate);
 // Removes a file if it is there; true when it was.
 bool removeFile(const std::filesystem::path& file);
 

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "core/data/doclist.h"
 #include "core/data/services.h"
 #include "core/text/dates.h"
 #include "core/text/money.h"
@@ -137,9 +138,11 @@ const std::string& CarRow::value(std::string_view column) const {
 }
 
 std::string carGridText(const CarColumn& column, const std::string& value) {
-    if (column.kind != K::Money || value.empty())
+    if (!isMoneyKind(column.kind) || value.empty())
         return value;
     try {
+        if (column.kind == K::Rate)
+            return rateText(Money::parse(value));
         return Money::parse(value).format();
     } catch (const MoneyParseError&) {
         return value;
@@ -166,9 +169,9 @@ std::optional<CarRow> CarRegister::find(std::int64_t id) const {
 CarOutcome CarRegister::check(const CarValues& values, bool isNew) const {
     const std::string plate = valueOf(values, "theNum");
     if (isBlank(plate))
-        return {kCarPlateRequired, "theNum", 0};
+        return {kCarPlateRequired, "theNum", 0, {}};
     if (isNew && hasSameKey(db_, "SCar", {"theNum"}, {plate}))
-        return {kCarPlateDuplicate, "theNum", 0};
+        return {kCarPlateDuplicate, "theNum", 0, {}};
     for (const CarColumn& c : carColumns()) {
         if (c.name == kBalance)
             continue;
@@ -178,13 +181,13 @@ CarOutcome CarRegister::check(const CarValues& values, bool isNew) const {
             try {
                 Money::parseOrZero(text);
             } catch (const MoneyParseError& e) {
-                return {caption + " " + e.what(), std::string(c.name), 0};
+                return {caption + " " + e.what(), std::string(c.name), 0, {}};
             }
         } else if (c.kind == K::Date && !text.empty() && !parseDate(text)) {
-            return {caption + " 不是有效的日期：" + text, std::string(c.name), 0};
+            return {caption + " 不是有效的日期：" + text, std::string(c.name), 0, {}};
         } else if (characterCount(text) > c.editLength) {
             return {caption + " 最多 " + std::to_string(c.editLength) + " 个字，请重新录入！",
-                    std::string(c.name), 0};
+                    std::string(c.name), 0, {}};
         }
     }
     return {};
@@ -228,8 +231,10 @@ CarOutcome CarRegister::modify(std::int64_t id, const CarValues& values) {
         if (!stored)
             throw DbError("该车辆记录已不存在，无法保存");
         const std::string oldPlate = stored->toText();
-        if (!oldPlate.empty() && oldPlate != newPlate)
+        if (!oldPlate.empty() && oldPlate != newPlate) {
             renameCarInDocuments(db_, oldPlate, newPlate);
+            outcome.renamedFrom = oldPlate;
+        }
         myESql(db_, sql, params);
         t.commit();
     }

@@ -81,6 +81,9 @@ struct CarOutcome {
     std::string message;
     std::string focusColumn;
     std::int64_t id = 0;
+    // After a stored plate rename: the old plate (the car's picture files
+    // follow it once the change is committed), else empty.
+    std::string renamedFrom;
 
     bool stored() const { return message.empty(); }
 };

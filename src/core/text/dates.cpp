@@ -81,6 +81,20 @@ std::optional<Date> parseDate(std::string_view text) {
     return date;
 }
 
+std::optional<Date> parseEntryDate(std::string_view text) {
+    std::optional<Date> date;
+    if (text.size() == 8 && text.find_first_not_of("0123456789") == std::string_view::npos) {
+        const std::string dashed =
+            std::string(text.substr(0, 4)) + '-' + std::string(text.substr(4, 2)) + '-' + std::string(text.substr(6, 2));
+        date = parseDate(dashed);
+    } else {
+        date = parseDate(text);
+    }
+    if (!date || *date < kFirstEntryDate || *date > kLastEntryDate)
+        return std::nullopt;
+    return date;
+}
+
 std::string formatDate(const Date& date) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);

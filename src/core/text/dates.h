@@ -35,6 +35,13 @@ bool isValid(const Date& date);
 // Strict "yyyy-MM-dd": ten characters, two-digit month and day, a real date.
 std::optional<Date> parseDate(std::string_view text);
 std::string formatDate(const Date& date);
+
+// The dates a clerk may type or pick in a date field.
+inline constexpr Date kFirstEntryDate{1900, 1, 1};
+inline constexpr Date kLastEntryDate{2099, 12, 31};
+// A date as a clerk types it, "yyyy-MM-dd" or "yyyyMMdd": a real date from
+// kFirstEntryDate to kLastEntryDate, else nothing (never a corrected date).
+std::optional<Date> parseEntryDate(std::string_view text);
 // "yymmdd" for document numbers: 2024-03-15 -> "240315".
 std::string formatYYMMDD(const Date& date);
 

@@ -141,6 +141,17 @@ TripSaved saveTrip(Database& db, const Session& session, const TripForm& f, std:
     return saved;
 }
 
+namespace {
+
+// An amount in an entry field: two decimals, more only when the stored
+// amount has them (the field gives back exactly what it got).
+std::string fieldAmount(Money m) {
+    const std::string two = m.format();
+    return Money::parse(two) == m ? two : m.formatPlain();
+}
+
+} // namespace
+
 std::optional<TripForm> loadTrip(Database& db, std::int64_t id) {
     Query q = db.query("SELECT DDDate, DDType, CDName, CarNum, DName, PName, PrName, DMemo, M_GL, M_TC, M_QT, DQT, "
                        "Remark, BName, BDate, BTime, BCount, MName, FName, FDate, FTime, FCount, BMin, FMin "
@@ -158,9 +169,9 @@ std::optional<TripForm> loadTrip(Database& db, std::int64_t id) {
     f.department = q.getText(5);
     f.user = q.getText(6);
     f.matter = q.getText(7);
-    f.tolls = q.getMoney(8).formatPlain();
-    f.parking = q.getMoney(9).formatPlain();
-    f.other = q.getMoney(10).formatPlain();
+    f.tolls = fieldAmount(q.getMoney(8));
+    f.parking = fieldAmount(q.getMoney(9));
+    f.other = fieldAmount(q.getMoney(10));
     f.explanation = q.getText(11);
     f.remark = q.getText(12);
     f.fromPlace = q.getText(13);

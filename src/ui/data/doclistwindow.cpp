@@ -15,8 +15,11 @@
 #include "core/data/appcontext.h"
 #include "ui/app/prompter.h"
 #include "core/data/docexport.h"
+#include "ui/data/dateedit.h"
 #include "ui/data/editorbar.h"
 #include "ui/data/exporting.h"
+#include "ui/data/fieldcheck.h"
+#include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
 #include "ui/printing/printpreview.h"
@@ -29,10 +32,9 @@ QDate toQDate(const Date& d) { return QDate(d.year, d.month, d.day); }
 
 std::string dateText(const QDateEdit* e) { return ss(e->date().toString("yyyy-MM-dd")); }
 
-QDateEdit* dateEdit(QWidget* parent, const QDate& start) {
-    auto* e = new QDateEdit(start, parent);
-    e->setDisplayFormat("yyyy-MM-dd");
-    e->setCalendarPopup(true);
+QDateEdit* dateEdit(QWidget* parent, const QDate& start, const QString& name) {
+    auto* e = new DateEdit(start, parent);
+    e->setFieldName(name);
     e->setMinimumWidth(120);
     e->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return e;
@@ -121,14 +123,15 @@ void DocListWindow::buildFilters(QWidget* group) {
     for (const FilterRow& f : kind_.filters) {
         Row row;
         row.box = new QCheckBox(qs(std::string(f.caption)), group);
+        const QString caption = row.box->text().remove(QLatin1Char(' '));
         QCheckBox* tick = row.box;
         auto* holder = new QWidget(group);
         auto* h = new QHBoxLayout(holder);
         h->setContentsMargins(0, 0, 0, 0);
         switch (f.kind) {
         case FilterKind::DateRange: {
-            auto* from = dateEdit(holder, monthBefore);
-            row.to = dateEdit(holder, login);
+            auto* from = dateEdit(holder, monthBefore, caption);
+            row.to = dateEdit(holder, login, caption);
             h->addWidget(from);
             h->addWidget(new QLabel(QStringLiteral("至："), holder));
             h->addWidget(row.to);
@@ -139,7 +142,7 @@ void DocListWindow::buildFilters(QWidget* group) {
             break;
         }
         case FilterKind::Date: {
-            auto* e = dateEdit(holder, f.start == DateStart::Login ? login : monthBefore);
+            auto* e = dateEdit(holder, f.start == DateStart::Login ? login : monthBefore, caption);
             h->addWidget(e);
             h->addStretch();
             row.control = e;
@@ -151,6 +154,7 @@ void DocListWindow::buildFilters(QWidget* group) {
             if (!def.filtered)
                 ctx_.lookups.load(f.list);
             auto* box = new LookupBox(ctx_.lookups, f.list, holder);
+            box->setFieldName(caption);
             box->setMinimumWidth(120);
             h->addWidget(box);
             row.control = box;
@@ -193,10 +197,16 @@ void DocListWindow::buildFilters(QWidget* group) {
         });
     }
     for (auto [box, tick] : fleets) {
+        // An emptied fleet box gives every car again.
         connect(box, &LookupBox::chosen, this, [this, carBox](const QString& fleet) {
+            if (!carBox)
+                return;
+            if (fleet.isEmpty()) {
+                carBox->setList(LookupList::Car);
+                return;
+            }
             ctx_.lookups.load(LookupList::FleetCar, ss(fleet));
-            if (carBox)
-                carBox->setList(LookupList::FleetCar);
+            carBox->setList(LookupList::FleetCar);
         });
     }
     (void)personTick;
@@ -224,6 +234,8 @@ std::vector<FilterValue> DocListWindow::filterValues() const {
 }
 
 void DocListWindow::runQuery() {
+    if (refuseUnacceptedField(this, prompter_))
+        return;
     Filter f = buildFilter(kind_, filterValues());
     Filter previous = filter_;
     filter_ = f;
@@ -251,18 +263,20 @@ void DocListWindow::myRef() {
     grid_->setModel(model);
     delete old;
     model_ = model;
-    for (std::size_t i = 0; i < kind_.columns.size(); ++i)
-        if (kind_.columns[i].width > 0)
-            grid_->setColumnWidth(static_cast<int>(i), kind_.columns[i].width);
     grid_->setColumnHidden(static_cast<int>(kind_.columns.size()), true);
+    std::vector<int> widths;
+    for (const auto& c : kind_.columns)
+        widths.push_back(c.width);
+    fitColumns(grid_, widths);
     if (model->rowCount() > 0)
         grid_->selectRow(0);
 
     count_->setText(qs(std::string(kind_.countCaption)) + QString::number(totals.count));
     for (std::size_t i = 0; i < kind_.totals.size(); ++i) {
         const auto& sum = totals.sums[i];
-        QString text = sum ? qs(displayValue(Value(static_cast<long long>(*sum)), kind_.totals[i].type, true))
-                           : QStringLiteral("0");
+        // A sum over no rows is a zero of the column's kind ("0.00" for money).
+        const QString text =
+            qs(displayValue(Value(static_cast<long long>(sum ? *sum : 0)), kind_.totals[i].type, true));
         totalLabels_[i]->setText(qs(std::string(kind_.totals[i].caption)) + QStringLiteral("：") + text);
     }
 }
@@ -292,11 +306,35 @@ QString DocListWindow::currentValue(const QString& caption) const {
 void DocListWindow::modifyCurrent() {
     if (!hasRows() || !ctx_.session.rightModify || !modifyHandler)
         return;
-    if (modifyHandler(currentId())) {
+    const std::int64_t id = currentId();
+    if (modifyHandler(id)) {
         try {
             myRef();
+            selectDocument(id);
         } catch (const std::exception& e) {
             prompter_.error(this, QString::fromStdString(e.what()));
+        }
+    }
+}
+
+void DocListWindow::selectDocument(std::int64_t id) {
+    if (!model_)
+        return;
+    // The saved document stays the current row, wherever the list puts it
+    // now (the rows are read on until it is found).
+    const int idColumn = static_cast<int>(kind_.columns.size());
+    for (int row = 0;; ++row) {
+        if (row >= model_->rowCount()) {
+            if (!model_->canFetchMore({}))
+                return;
+            model_->fetchMore({});
+            if (row >= model_->rowCount())
+                return;
+        }
+        if (model_->value(row, idColumn).toInt() == id) {
+            grid_->selectRow(row);
+            grid_->scrollTo(model_->index(row, 0));
+            return;
         }
     }
 }

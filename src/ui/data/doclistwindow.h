@@ -58,6 +58,8 @@ public:
     bool queried() const { return queried_; }
     // The ID of the current row, or 0 on an empty list.
     std::int64_t currentId() const;
+    // Makes the document with that ID the current row, if it is listed.
+    void selectDocument(std::int64_t id);
     QString currentValue(const QString& caption) const;
 
     void modifyCurrent();

@@ -24,6 +24,9 @@
 #include "core/text/money.h"
 #include "ui/app/prompter.h"
 #include "ui/data/exporting.h"
+#include "ui/data/dateedit.h"
+#include "ui/data/fieldcheck.h"
+#include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
 #include "ui/masterdata/picturewindows.h"
@@ -39,10 +42,17 @@ QDate toQDate(const Date& d) {
     return QDate(d.year, d.month, d.day);
 }
 
-QDateEdit* datePickerIn(QWidget* parent) {
-    auto* e = new QDateEdit(parent);
-    e->setDisplayFormat("yyyy-MM-dd");
-    e->setCalendarPopup(true);
+// The widths the car list gives its columns (0: left open).
+std::vector<int> carGridWidths() {
+    std::vector<int> widths;
+    for (const CarColumn& c : carColumns())
+        widths.push_back(c.gridWidth);
+    return widths;
+}
+
+QDateEdit* datePickerIn(QWidget* parent, const QString& name) {
+    auto* e = new DateEdit(parent);
+    e->setFieldName(name);
     return e;
 }
 
@@ -154,13 +164,14 @@ QWidget* TfrmCar_M::buildDetails() {
             edit->setReadOnly(true);
             QWidget* picker = nullptr;
             if (c.kind == CarValueKind::Date) {
-                auto* date = datePickerIn(stack);
+                auto* date = datePickerIn(stack, qs(std::string(c.caption)));
                 date->setObjectName(name + "Picker");
                 dates_[std::string(c.name)] = date;
                 picker = date;
             } else {
                 auto* box = new LookupBox(ctx_.lookups, c.list, stack);
                 box->setObjectName(name + "Box");
+                box->setFieldName(qs(std::string(c.caption)));
                 lists_[std::string(c.name)] = box;
                 picker = box;
             }
@@ -224,6 +235,7 @@ void TfrmCar_M::Ref() {
     bar_->fillGrid(
         static_cast<int>(rows_.size()),
         [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, rows_.empty() ? -1 : 0);
+    fitColumns(grid_, carGridWidths());
     showCurrent();
 }
 
@@ -356,6 +368,8 @@ void TfrmCar_M::ButMedClick() {
 void TfrmCar_M::ButSaveClick() {
     if (state_ != State::New)
         return;
+    if (refuseUnacceptedField(this, prompter_))
+        return;
     CarOutcome outcome;
     try {
         outcome = register_.add(typedValues());
@@ -376,6 +390,8 @@ void TfrmCar_M::ButSaveEditClick() {
     const int row = grid_->currentRow();
     if (row < 0 || row >= static_cast<int>(rows_.size()))
         return;
+    if (refuseUnacceptedField(this, prompter_))
+        return;
     CarOutcome outcome;
     try {
         // The stored plate of this very row is the old plate of a rename.
@@ -389,6 +405,12 @@ void TfrmCar_M::ButSaveEditClick() {
         return;
     }
     saved(outcome.id);
+    // The pictures follow the plate once the rename is stored.
+    if (!outcome.renamedFrom.empty()) {
+        const std::string error = renamePictures(ctx_.home.imageDir(), outcome.renamedFrom, ss(currentPlate()));
+        if (!error.empty())
+            prompter_.error(this, QStringLiteral("车辆图片改名 失败！\n") + qs(error));
+    }
 }
 
 void TfrmCar_M::ButCanClick() {
@@ -470,6 +492,7 @@ TfrmCar_Q::TfrmCar_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
                 prompter_.error(this, qs(e.what()));
             }
             auto* box = new LookupBox(ctx_.lookups, f.list, group);
+            box->setFieldName(tick->text().remove(QLatin1Char(' ')));
             connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
             control = box;
         } else {
@@ -533,6 +556,8 @@ std::vector<FilterValue> TfrmCar_Q::filterValues() const {
 }
 
 void TfrmCar_Q::runQuery() {
+    if (refuseUnacceptedField(this, prompter_))
+        return;
     const Filter f = carQueryFilter(filterValues());
     const auto& cols = carColumns();
     std::vector<ValueType> types;
@@ -554,10 +579,8 @@ void TfrmCar_Q::runQuery() {
     grid_->setModel(model);
     delete old;
     model_ = model;
-    for (std::size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].gridWidth > 0)
-            grid_->setColumnWidth(static_cast<int>(i), cols[i].gridWidth);
     grid_->setColumnHidden(static_cast<int>(cols.size()), true);
+    fitColumns(grid_, carGridWidths());
     if (model->rowCount() > 0)
         grid_->selectRow(0);
     count_->setText(QString::fromUtf8(kCarCountCaption) + QString::number(count));

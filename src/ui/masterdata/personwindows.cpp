@@ -23,6 +23,9 @@
 #include "core/data/doclist.h"
 #include "ui/app/prompter.h"
 #include "ui/data/exporting.h"
+#include "ui/data/dateedit.h"
+#include "ui/data/fieldcheck.h"
+#include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
 
@@ -42,6 +45,14 @@ int listWidth(const RosterColumn& c) {
 
 QDate toQDate(const Date& d) {
     return QDate(d.year, d.month, d.day);
+}
+
+// The widths the register gives its list columns (0: fit the content).
+std::vector<int> givenWidths(const RosterDef& def) {
+    std::vector<int> widths;
+    for (const RosterColumn& c : def.columns)
+        widths.push_back(c.listWidth);
+    return widths;
 }
 
 } // namespace
@@ -134,6 +145,7 @@ QWidget* RosterEditorWindow::buildDetails() {
         }
         case RosterField::Department: {
             f.box = new LookupBox(ctx_.lookups, LookupList::Department, details_);
+            f.box->setFieldName(qs(std::string(c.caption)));
             connect(f.box, &LookupBox::chosen, this,
                     [this, gridColumn](const QString& text) { mirror(gridColumn, text); });
             widget = f.box;
@@ -145,9 +157,9 @@ QWidget* RosterEditorWindow::buildDetails() {
             f.stack = new QStackedWidget(details_);
             f.line = new QLineEdit(f.stack);
             f.line->setReadOnly(true);
-            f.picker = new QDateEdit(f.stack);
-            f.picker->setDisplayFormat("yyyy-MM-dd");
-            f.picker->setCalendarPopup(true);
+            auto* picker = new DateEdit(f.stack);
+            picker->setFieldName(qs(std::string(c.caption)));
+            f.picker = picker;
             f.stack->addWidget(f.line);
             f.stack->addWidget(f.picker);
             f.stack->setFixedHeight(std::max(f.line->sizeHint().height(), f.picker->sizeHint().height()));
@@ -269,6 +281,7 @@ void RosterEditorWindow::reload(std::int64_t selectId) {
     bar_->fillGrid(
         static_cast<int>(rows_.size()),
         [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, current);
+    fitColumns(grid_, givenWidths(def_));
     if (current >= 0)
         grid_->scrollToItem(grid_->item(current, 0));
     showCurrent();
@@ -292,10 +305,8 @@ void RosterEditorWindow::showCurrent() {
     for (const Field& f : fields_) {
         const QString text = row ? qs(row->values[static_cast<std::size_t>(f.gridColumn)]) : QString();
         if (f.box) {
+            // A department renamed since shows and stays as stored.
             f.box->setValue(text);
-            // A department renamed since shows as stored; it is no choice.
-            if (f.box->value() != text)
-                f.box->setEditText(text);
         } else if (f.memo) {
             f.memo->setPlainText(text);
         } else if (f.line) {
@@ -395,7 +406,6 @@ void RosterEditorWindow::ButMedClick() {
     for (const Field& f : fields_) {
         const std::string& stored = row->values[static_cast<std::size_t>(f.gridColumn)];
         if (f.box) {
-            // Only a department of the list can be saved.
             f.box->setValue(qs(stored));
         } else if (f.picker) {
             const std::optional<Date> d = readStoredDate(stored);
@@ -414,6 +424,8 @@ void RosterEditorWindow::ButMedClick() {
 
 void RosterEditorWindow::ButSaveClick() {
     if (state_ != State::New)
+        return;
+    if (refuseUnacceptedField(this, prompter_))
         return;
     RosterOutcome outcome;
     try {
@@ -437,6 +449,8 @@ void RosterEditorWindow::ButSaveEditClick() {
     const int row = grid_->currentRow();
     const RosterRow* current = currentRow();
     if (!current)
+        return;
+    if (refuseUnacceptedField(this, prompter_))
         return;
     RosterOutcome outcome;
     try {
@@ -524,6 +538,7 @@ RosterQueryWindow::RosterQueryWindow(AppContext& ctx, Prompter& prompter, const 
                 prompter_.error(this, qs(e.what()));
             }
             auto* box = new LookupBox(ctx_.lookups, LookupList::Department, group);
+            box->setFieldName(tick->text().remove(QLatin1Char(' ')));
             connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
             control = box;
         } else {
@@ -593,6 +608,8 @@ RosterTicks RosterQueryWindow::ticks() const {
 }
 
 void RosterQueryWindow::runQuery() {
+    if (refuseUnacceptedField(this, prompter_))
+        return;
     const Filter f = roster_.queryFilter(ticks());
     ResultModel* model = nullptr;
     std::int64_t listed = 0;
@@ -611,9 +628,8 @@ void RosterQueryWindow::runQuery() {
     filter_ = f;
     listed_ = listed;
     queried_ = true;
-    for (std::size_t i = 0; i < def_.columns.size(); ++i)
-        grid_->setColumnWidth(static_cast<int>(i), listWidth(def_.columns[i]));
     grid_->setColumnHidden(static_cast<int>(def_.columns.size()), true); // ID
+    fitColumns(grid_, givenWidths(def_));
     if (model->rowCount() > 0)
         grid_->selectRow(0);
     count_->setText(qs(std::string(def_.countCaption)) + QString::number(listed_));

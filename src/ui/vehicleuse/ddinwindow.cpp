@@ -16,7 +16,11 @@
 #include "core/db/schema.h"
 #include "core/printing/printforms.h"
 #include "ui/app/prompter.h"
+#include "ui/data/entrykeys.h"
+#include "ui/data/dateedit.h"
+#include "ui/data/fieldcheck.h"
 #include "ui/data/lookupbox.h"
+#include "ui/data/twodigitspinbox.h"
 #include "ui/masterdata/finddialogs.h"
 #include "ui/printing/printpreview.h"
 
@@ -27,10 +31,9 @@ namespace {
 QDate toQDate(const Date& d) { return QDate(d.year, d.month, d.day); }
 Date fromQDate(const QDate& d) { return Date{d.year(), d.month(), d.day()}; }
 
-QDateEdit* dateEdit(QWidget* parent) {
-    auto* e = new QDateEdit(parent);
-    e->setDisplayFormat("yyyy-MM-dd");
-    e->setCalendarPopup(true);
+QDateEdit* dateEdit(QWidget* parent, const QString& name) {
+    auto* e = new DateEdit(parent);
+    e->setFieldName(name);
     return e;
 }
 
@@ -53,7 +56,7 @@ QLineEdit* numberEdit(QWidget* parent, bool decimals) {
 }
 
 QSpinBox* spin(QWidget* parent, int max, int step) {
-    auto* s = new QSpinBox(parent);
+    auto* s = new TwoDigitSpinBox(parent);
     s->setRange(0, max);
     s->setSingleStep(step);
     return s;
@@ -76,13 +79,19 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
         ctx_.lookups.load(l);
 
     auto* use = new QGroupBox(QStringLiteral("用车信息 具体事宜处 按回车或鼠标双击可以选择..."), this);
-    useDate = dateEdit(use);
+    useDate = dateEdit(use, QStringLiteral("用车日期"));
     kind = new LookupBox(ctx_.lookups, LookupList::UseType, use);
     fleet = new LookupBox(ctx_.lookups, LookupList::Fleet, use);
     car = new LookupBox(ctx_.lookups, LookupList::Car, use);
     driver = new LookupBox(ctx_.lookups, LookupList::Driver, use);
     department = new LookupBox(ctx_.lookups, LookupList::Department, use);
     user = new LookupBox(ctx_.lookups, LookupList::Person, use);
+    kind->setFieldName(QStringLiteral("用车类型"));
+    fleet->setFieldName(QStringLiteral("车队名称"));
+    car->setFieldName(QStringLiteral("车牌号"));
+    driver->setFieldName(QStringLiteral("驾驶员"));
+    department->setFieldName(QStringLiteral("部门名称"));
+    user->setFieldName(QStringLiteral("使用人"));
     matter = lineEdit(use, "DMemo", kFinderHint);
     tolls = numberEdit(use, true);
     parking = numberEdit(use, true);
@@ -101,23 +110,24 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     put(g1, 1, 0, QStringLiteral("驾  驶  员："), driver);
     put(g1, 1, 1, QStringLiteral("部门名称："), department);
     put(g1, 1, 2, QStringLiteral("使  用  人："), user);
-    put(g1, 1, 3, QStringLiteral("费用说明："), explanation);
-    put(g1, 2, 0, QStringLiteral(" 路  桥  费："), tolls);
-    put(g1, 2, 1, QStringLiteral("停  车  费："), parking);
-    put(g1, 2, 2, QStringLiteral("其它费用："), other);
-    put(g1, 3, 0, QStringLiteral("具体事宜："), matter, 2);
+    // In the order the keyboard goes: the matter finder hands on to 路桥费.
+    put(g1, 2, 0, QStringLiteral("具体事宜："), matter, 2);
+    put(g1, 2, 2, QStringLiteral(" 路  桥  费："), tolls);
+    put(g1, 2, 3, QStringLiteral("停  车  费："), parking);
+    put(g1, 3, 0, QStringLiteral("其它费用："), other);
+    put(g1, 3, 1, QStringLiteral("费用说明："), explanation);
     put(g1, 3, 2, QStringLiteral("备        注："), remark, 2);
 
     auto* trip = new QGroupBox(QStringLiteral("行程信息 出发地、目的地和返回地处 按回车或鼠标双击可以选择..."), this);
     fromPlace = lineEdit(trip, "BName", kFinderHint);
-    fromDate = dateEdit(trip);
+    fromDate = dateEdit(trip, QStringLiteral("出发日期"));
     fromHour = spin(trip, 23, 1);
     fromMinute = spin(trip, 59, 10);
     startReading = numberEdit(trip, false);
     destination = lineEdit(trip, "MName", kFinderHint);
     moreDestinations = new QPushButton(QStringLiteral("选择更多目的地"), trip);
     backPlace = lineEdit(trip, "FName", kFinderHint);
-    backDate = dateEdit(trip);
+    backDate = dateEdit(trip, QStringLiteral("返回日期"));
     backHour = spin(trip, 23, 1);
     backMinute = spin(trip, 59, 10);
     returnReading = numberEdit(trip, false);
@@ -160,6 +170,15 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     layout->addWidget(use);
     layout->addWidget(trip);
     layout->addLayout(buttons);
+    // Tab and Enter go through the fields as they stand, line by line.
+    const QList<QWidget*> order = {useDate,     kind,       fleet,        car,          driver,
+                                   department,  user,       matter,       tolls,        parking,
+                                   other,       explanation, remark,      fromPlace,    fromDate,
+                                   fromHour,    fromMinute, startReading, destination,  moreDestinations,
+                                   backPlace,   backDate,   backHour,     backMinute,   returnReading,
+                                   saveButton,  exitButton};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     // Copy rules: the return place follows the departure place, the return
     // reading the start reading + 1.
@@ -167,7 +186,12 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     connect(startReading, &QLineEdit::textChanged, this, [this](const QString& text) {
         returnReading->setText(QString::number(text.toLongLong() + 1));
     });
+    // A fleet narrows the car list to its cars; no fleet means every car.
     connect(fleet, &LookupBox::chosen, this, [this](const QString& f) {
+        if (f.isEmpty()) {
+            car->setList(LookupList::Car);
+            return;
+        }
         ctx_.lookups.load(LookupList::FleetCar, ss(f));
         car->setList(LookupList::FleetCar);
     });
@@ -185,6 +209,7 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
 
     previewer = [this](const PageLayout& layout) { showPrintPreview(ctx_, prompter_, layout, this); };
     useDate->setDate(toQDate(ctx_.session.loginDate));
+    keys_ = new EntryKeys(this, prompter_);
 }
 
 void TfrmDD_In::setFromApplication(const std::string& applicationNumber, const TripForm& prefill) {
@@ -196,12 +221,25 @@ void TfrmDD_In::setFromApplication(const std::string& applicationNumber, const T
 
 void TfrmDD_In::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (fromApplication_)
+    // Once per opening: a window restored after minimising is shown again
+    // and must keep what was typed.
+    if (initialised_)
         return;
-    if (key_ == 0)
-        myNew();
-    else
-        myLoad();
+    initialised_ = true;
+    if (!fromApplication_) {
+        if (key_ == 0)
+            myNew();
+        else
+            myLoad();
+    }
+    keys_->markClean();
+}
+
+void TfrmDD_In::done(int result) {
+    initialised_ = false;
+    // Documents saved before the user left with 退出 still count: the caller
+    // refreshes its list.
+    QDialog::done(savedSome_ ? QDialog::Accepted : result);
 }
 
 void TfrmDD_In::myNew() {
@@ -336,6 +374,8 @@ QWidget* TfrmDD_In::widgetFor(TripField field) const {
 }
 
 void TfrmDD_In::BitBtn1Click() {
+    if (refuseUnacceptedField(this, prompter_))
+        return;
     TripSaved saved;
     try {
         saved = saveTrip(ctx_.db, ctx_.session, readForm(), key_, sourceApplication_);
@@ -348,6 +388,7 @@ void TfrmDD_In::BitBtn1Click() {
         prompter_.error(this, QString::fromStdString(e.what()));
         return;
     }
+    savedSome_ = true;
     if (key_ != 0) {
         prompter_.message(this, QStringLiteral("用车单 修改 保存成功！"));
         accept();
@@ -365,6 +406,7 @@ void TfrmDD_In::BitBtn1Click() {
         sourceApplication_.clear();
         fromApplication_ = false;
         myNew();
+        keys_->markClean();
     } else {
         accept();
     }

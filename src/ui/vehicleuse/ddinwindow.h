@@ -16,6 +16,7 @@ class QSpinBox;
 namespace korvane {
 
 class AppContext;
+class EntryKeys;
 class LookupBox;
 class Prompter;
 
@@ -69,6 +70,11 @@ public:
 
     std::int64_t documentKey() const { return key_; }
     const std::string& newNumber() const { return newNumber_; }
+    // Whether a document was saved since the form was opened.
+    bool savedSome() const { return savedSome_; }
+    EntryKeys* keys() const { return keys_; }
+
+    void done(int result) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -86,6 +92,9 @@ private:
     std::int64_t key_ = 0;
     std::string newNumber_;
     bool fromApplication_ = false;
+    bool initialised_ = false;
+    bool savedSome_ = false;
+    EntryKeys* keys_ = nullptr;
     std::string sourceApplication_;
 };
 
