@@ -95,7 +95,7 @@ protected:
         press(Qt::Key_Return);
         if (QApplication::activeWindow() != &form)
             QApplication::setActiveWindow(&form);
-        QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 1000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 1000));
         EXPECT_NE(QApplication::focusWidget(), field);
     }
     QStringList opened;
