@@ -237,5 +237,6 @@ TEST_F(TripExportTest, AFileThatCannotBeMadeIsTold) {
     w.queryButton()->click();
     w.actionButton()->click();
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_EQ(prompter.last(), QStringLiteral("无法创建Xls文件，请确认是否安装EXCEL"));
+    // The office's message, and the cause.
+    EXPECT_EQ(prompter.last(), QStringLiteral("无法创建Xls文件，请确认是否安装EXCEL（文件夹不存在）"));
 }

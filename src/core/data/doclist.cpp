@@ -58,6 +58,12 @@ std::string totalsSql(const DocKind& kind, const Filter& filter) {
     return sql + " FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql();
 }
 
+std::int64_t listCount(Database& db, const DocKind& kind, const Filter& filter) {
+    auto n = db.scalar("SELECT count(*) FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql(),
+                       filter.params());
+    return n ? n->toInt() : 0;
+}
+
 Totals listTotals(Database& db, const DocKind& kind, const Filter& filter) {
     Query q = db.query(totalsSql(kind, filter), filter.params());
     Totals totals;

@@ -97,6 +97,8 @@ struct Totals {
     std::vector<std::optional<std::int64_t>> sums;
 };
 Totals listTotals(Database& db, const DocKind& kind, const Filter& filter);
+// The number of live documents the filter lists (what an export will write).
+std::int64_t listCount(Database& db, const DocKind& kind, const Filter& filter);
 // The statement behind listTotals: count(*) and each Sum(), same filter.
 std::string totalsSql(const DocKind& kind, const Filter& filter);
 

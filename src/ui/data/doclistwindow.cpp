@@ -22,6 +22,7 @@
 #include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
+#include "ui/app/guard.h"
 #include "ui/printing/printpreview.h"
 
 namespace korvane {
@@ -357,7 +358,11 @@ void DocListWindow::exportList() {
         return;
     if (!ctx_.session.rightExport)
         return;
-    runExport(ctx_, prompter_, this, std::string(kind_.exportTitle), model_ ? model_->rowCount() : 0,
+    // The rows the export will write, not the rows the grid fetched so far.
+    std::int64_t rows = 0;
+    if (!guarded(this, prompter_, ctx_.log, [&] { rows = listCount(ctx_.db, kind_, filter_); }))
+        return;
+    runExport(ctx_, prompter_, this, std::string(kind_.exportTitle), rows,
               [this](const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
                   exportDocumentList(ctx_.db, kind_, filter_, ctx_.session.organisation.name, file, progress);
               });
@@ -372,6 +377,11 @@ PageLayout DocListWindow::printLayout(const Filter& filter) const {
 
 void DocListWindow::printList() {
     if (!hasRows())
+        return;
+    std::int64_t documents = 0;
+    if (!guarded(this, prompter_, ctx_.log, [&] { documents = listCount(ctx_.db, kind_, filter_); }))
+        return;
+    if (!mayPrintDocuments(prompter_, this, documents))
         return;
     printWithPreview(ctx_, prompter_, this, [this](Database&) { return printLayout(filter_); });
 }

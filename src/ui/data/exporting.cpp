@@ -1,5 +1,7 @@
 #include "ui/data/exporting.h"
 
+#include <cerrno>
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QProgressDialog>
@@ -7,6 +9,7 @@
 #include <fstream>
 
 #include "core/data/appcontext.h"
+#include "core/data/fileerrors.h"
 #include "core/spreadsheet/sheetwriter.h"
 #include "ui/app/prompter.h"
 
@@ -14,8 +17,10 @@ namespace korvane {
 
 namespace {
 
+bool openWithDesktop(const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }
+
 ExportOpener& opener() {
-    static ExportOpener open = [](const QString& file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+    static ExportOpener open = openWithDesktop;
     return open;
 }
 
@@ -24,21 +29,29 @@ constexpr std::int64_t kProgressFrom = 2000;
 
 } // namespace
 
-void setExportOpener(ExportOpener o) { opener() = std::move(o); }
+void setExportOpener(ExportOpener o) { opener() = o ? std::move(o) : ExportOpener(openWithDesktop); }
 
 std::filesystem::path runExport(AppContext& ctx, Prompter& prompter, QWidget* parent, const std::string& titleWord,
                                 std::int64_t expectedRows, const ExportJob& job) {
-    const QString cannotCreate = QStringLiteral("无法创建Xls文件，请确认是否安装EXCEL");
+    // The office's message, with the cause the system gave.
+    auto cannotCreate = [](int err) {
+        return QStringLiteral("无法创建Xls文件，请确认是否安装EXCEL") + QStringLiteral("（") +
+               qs(fileErrorCause(err)) + QStringLiteral("）");
+    };
     std::filesystem::path file;
     try {
         file = exportFilePath(ctx.home.exportDir(), titleWord);
+    } catch (const std::filesystem::filesystem_error& e) {
+        prompter.error(parent, cannotCreate(e.code().value()));
+        return {};
     } catch (const std::exception&) {
-        prompter.error(parent, cannotCreate);
+        prompter.error(parent, cannotCreate(errno));
         return {};
     }
     // A file that cannot be made is told before any row is read.
+    errno = 0;
     if (!std::ofstream(file, std::ios::binary)) {
-        prompter.error(parent, cannotCreate);
+        prompter.error(parent, cannotCreate(errno));
         return {};
     }
     std::error_code ec;
@@ -48,20 +61,27 @@ std::filesystem::path runExport(AppContext& ctx, Prompter& prompter, QWidget* pa
         dialog = std::make_unique<QProgressDialog>(QStringLiteral("正在导出..."), QStringLiteral("取消"), 0,
                                                    static_cast<int>(expectedRows), parent);
         dialog->setWindowModality(Qt::WindowModal);
+        // It shows the last row written until the file is finished.
+        dialog->setAutoReset(false);
         dialog->setMinimumDuration(300);
     }
+    bool cancelled = false;
     auto progress = [&](std::int64_t rows) {
         if (!dialog)
             return true;
         dialog->setValue(static_cast<int>(std::min(rows, expectedRows)));
         QApplication::processEvents();
-        return !dialog->wasCanceled();
+        cancelled = dialog->wasCanceled();
+        return !cancelled;
     };
     try {
         job(file, progress);
     } catch (const std::exception& e) {
-        // Nothing is left behind: the writer removes a file it could not finish.
-        prompter.error(parent, QString::fromStdString(e.what()));
+        // Nothing is left behind: the writer removes a file it could not
+        // finish. A cancel the user asked for needs no message.
+        std::filesystem::remove(file, ec);
+        if (!cancelled)
+            prompter.error(parent, QString::fromStdString(e.what()));
         return {};
     }
     dialog.reset();

@@ -23,8 +23,8 @@ using ExportJob = std::function<void(const std::filesystem::path& file,
 std::filesystem::path runExport(AppContext& ctx, Prompter& prompter, QWidget* parent, const std::string& titleWord,
                                 std::int64_t expectedRows, const ExportJob& job);
 
-// How a finished export is opened; tests replace it. Returns false when no
-// application could be started.
+// How a finished export is opened; tests replace it (an empty opener puts
+// the desktop's back). Returns false when no application could be started.
 using ExportOpener = std::function<bool(const QString& file)>;
 void setExportOpener(ExportOpener opener);
 
