@@ -5,6 +5,7 @@
 //   reset-password  sets a user's login password (read from standard input)
 //   print  writes the printed forms of documents into a PDF file
 #include <QGuiApplication>
+#include <sqlcipher/sqlite3.h>
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -107,7 +108,7 @@ std::optional<PrintRequest> parsePrint(const std::vector<std::string>& args) {
 }
 
 int print(const HomeFolder& home, const Settings& settings, const PrintRequest& request) {
-    Database db = Database::open(home.databaseFile(), settings.databasePassword);
+    Database db = Database::openForReading(home.databaseFile(), settings.databasePassword);
     Filter where;
     if (request.number)
         where.equals("theNum", *request.number);
@@ -169,7 +170,7 @@ int init(const HomeFolder& home, const Settings& settings) {
 }
 
 int check(const HomeFolder& home, const Settings& settings) {
-    Database db = Database::open(home.databaseFile(), settings.databasePassword);
+    Database db = Database::openForReading(home.databaseFile(), settings.databasePassword);
     int status = Ok;
     std::vector<std::string> problems;
     int version = 0;
@@ -180,8 +181,14 @@ int check(const HomeFolder& home, const Settings& settings) {
                 problems.push_back(q.getText(0));
         version = db.userVersion();
     } catch (const DbError& e) {
-        // A page the engine cannot even read is damage, not a failure of
-        // the check.
+        // A page the engine cannot even read (it fails its checksum, which
+        // the engine reports as a plain error) is damage, not a failure of
+        // the check; a busy book, a read error or no memory is neither.
+        const int primary = e.code() & 0xff;
+        for (int notDamage : {SQLITE_BUSY, SQLITE_LOCKED, SQLITE_IOERR, SQLITE_NOMEM, SQLITE_CANTOPEN, SQLITE_FULL,
+                              SQLITE_INTERRUPT})
+            if (primary == notDamage)
+                throw;
         std::cout << "数据库：" << home.databaseFile().string() << "\n";
         std::cout << "完整性检查：数据库文件已损坏（" << e.what() << "）\n";
         return Damaged;
@@ -301,7 +308,9 @@ int main(int argc, char** argv) {
         lock.emplace(home.dataDir());
         if (lock->held()) {
             recoverInterruptedRekey(home, settings);
-        } else if (command == "init") {
+        } else if (command == "init" || command == "reset-password") {
+            // A password set while a rekey copies the book would be lost at
+            // its switch, like one set in the running program.
             std::cerr << lock->refusal() << "\n";
             return lock->state() == InstanceLock::State::Busy ? Busy : Failed;
         }

@@ -229,6 +229,24 @@ TEST(Admin, RekeyAndInitWorkWithoutHardLinks) {
     EXPECT_EQ(leftovers(home), std::vector<std::string>{});
 }
 
+// On a file system without hard links the old book is kept as a copy; a
+// copy that cannot be finished (a full stick) must never replace the book.
+TEST(Admin, RekeyWhoseCopyOfTheOldBookFailsKeepsTheBook) {
+    TempDir dir;
+    HomeFolder home(dir.path());
+    ASSERT_EQ(admin(home.root(), "init").exit, 0);
+    addDepartments(home, 3);
+    const std::string before = readAll(home.databaseFile());
+    AdminRun r = admin(home.root(), "rekey", "n3w-key\n", "KORVANE_FAULTS=no-hard-links,old-copy-fails");
+    EXPECT_EQ(r.exit, 5) << r.out;
+    EXPECT_NE(r.out.find("磁盘已满"), std::string::npos) << r.out;
+    EXPECT_EQ(readAll(home.databaseFile()), before);
+    EXPECT_EQ(Settings::load(home.settingsFile()).databasePassword, "kqv807");
+    EXPECT_EQ(departments(home), 3);
+    EXPECT_EQ(leftovers(home), std::vector<std::string>{});
+    EXPECT_EQ(admin(home.root(), "check").exit, 0);
+}
+
 TEST(Admin, CheckCallsABookDamagedBeyondItsFirstPageDamaged) {
     TempDir dir;
     HomeFolder home(dir.path());
@@ -287,5 +305,19 @@ TEST(Admin, ResetPasswordOpensALockedOutBook) {
     EXPECT_TRUE(canLogin("271828"));
     AdminRun unknown = admin(home.root(), "reset-password nobody", "x\n");
     EXPECT_EQ(unknown.exit, 8) << unknown.out;
+    {
+        // A name differing only in the case of Latin letters finds its user.
+        Database db = openBook(home, Settings::load(home.settingsFile()), false);
+        ASSERT_EQ(addUser(db, "Bob", "", "271828"), "");
+    }
+    EXPECT_EQ(admin(home.root(), "reset-password bob", "b0b-pass\n").exit, 0);
+    {
+        Database db = openBook(home, Settings::load(home.settingsFile()), false);
+        Session session;
+        EXPECT_TRUE(login(db, "Bob", "b0b-pass", Date{2024, 3, 15}, session).ok);
+    }
+    // Not while the program (or a rekey) has the home.
+    InstanceLock program(home.dataDir());
+    EXPECT_EQ(admin(home.root(), std::string("reset-password ") + kAdminUserName, "x\n").exit, 7);
     EXPECT_EQ(admin(home.root(), "reset-password").exit, 1);
 }

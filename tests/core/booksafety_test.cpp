@@ -225,12 +225,20 @@ TEST(BookStart, LockAndBookThatCannotBeWrittenAreToldApart) {
     int code = asOtherUser([&] {
         try {
             Database::open(home.databaseFile(), s.databasePassword);
+            return 1;
         } catch (const DbError& e) {
-            return std::string(e.what()).rfind(kReadOnlyMessage, 0) == 0 ? 0 : 2;
+            if (std::string(e.what()).rfind(kReadOnlyMessage, 0) != 0)
+                return 2;
         }
-        return 1;
+        // Only reading it (a check, a print, a backup on read-only media) is fine.
+        try {
+            Database db = Database::openForReading(home.databaseFile(), s.databasePassword);
+            return db.scalar("SELECT count(*) FROM SMenu")->toInt() > 0 ? 0 : 3;
+        } catch (const DbError&) {
+            return 4;
+        }
     });
-    EXPECT_EQ(code, 0) << "1: opened, 2: other message";
+    EXPECT_EQ(code, 0) << "1: opened for writing, 2: other message, 3/4: could not read";
 }
 
 TEST(BookSettings, DefaultUserPasswordMustFitTheLoginField) {

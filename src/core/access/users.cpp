@@ -199,7 +199,17 @@ PasswordOutcome resetUserPassword(Database& db, std::string_view userName, std::
         characters += (c & 0xC0) != 0x80;
     if (characters > kLoginPasswordMaxLength)
         return {false, "密码不能超过 " + std::to_string(kLoginPasswordMaxLength) + " 个字符", PasswordOutcome::Focus::New};
+    // The name as written, else the one user whose name differs only in
+    // the case of Latin letters.
     auto id = db.scalar("SELECT ID FROM SUser WHERE UName = ?", {userName});
+    if (!id) {
+        Query q = db.query("SELECT ID FROM SUser WHERE " + sameTextAnyCase("UName") + " LIMIT 2", {userName});
+        if (q.next()) {
+            id = q.getValue(0);
+            if (q.next())
+                id.reset();
+        }
+    }
     if (!id)
         return {false, "用户不存在：" + std::string(userName), PasswordOutcome::Focus::None};
     db.execute("UPDATE SUser SET UPass = ? WHERE ID = ?", {hashPassword(password), *id});

@@ -18,6 +18,15 @@ std::string fileErrorCause(int errnum) {
     case ENOENT:
     case ENOTDIR:
         return "文件夹不存在";
+    case EISDIR:
+        return "同名的文件夹已存在";
+    case EEXIST:
+        return "文件已存在";
+    case EIO:
+        return "磁盘读写错误";
+    case EBUSY:
+    case ETXTBSY:
+        return "文件正被使用";
     case 0:
         return "原因不明";
     default:

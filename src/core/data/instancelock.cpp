@@ -1,5 +1,7 @@
 #include "core/data/instancelock.h"
 
+#include "core/data/fileerrors.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,7 +17,7 @@ void makePrivateDirectory(const std::filesystem::path& dir) {
     if (!dir.parent_path().empty())
         std::filesystem::create_directories(dir.parent_path(), ec);
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        throw std::runtime_error("无法创建文件夹：" + dir.string() + "：" + std::strerror(errno));
+        throw std::runtime_error("无法创建文件夹：" + dir.string() + "：" + fileErrorCause(errno));
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         throw std::runtime_error("无法创建文件夹：" + dir.string());
@@ -34,7 +36,7 @@ InstanceLock::InstanceLock(const std::filesystem::path& dataDir) : file_(dataDir
     }
     int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        failure_ = std::strerror(errno);
+        failure_ = fileErrorCause(errno);
         return;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -43,7 +45,7 @@ InstanceLock::InstanceLock(const std::filesystem::path& dataDir) : file_(dataDir
         if (err == EWOULDBLOCK) {
             state_ = State::Busy;
         } else {
-            failure_ = std::strerror(err);
+            failure_ = fileErrorCause(err);
         }
         return;
     }

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "core/data/fileerrors.h"
 #include "core/data/home.h"
 #include "core/data/ini.h"
 #include "core/data/instancelock.h"
@@ -66,7 +67,7 @@ void syncFile(const std::filesystem::path& file) {
         int err = errno;
         if (fd >= 0)
             ::close(fd);
-        throw DbError("无法写入数据库文件：" + file.string() + "：" + std::strerror(err));
+        throw DbError("无法写入数据库文件：" + file.string() + "：" + fileErrorCause(err));
     }
     ::close(fd);
 }
@@ -104,7 +105,7 @@ void publish(const std::filesystem::path& tmp, const std::filesystem::path& file
     }
     removeQuietly(tmp);
     throw DbError(err == EEXIST ? "数据库文件已存在：" + file.string()
-                                : "无法创建数据库文件：" + file.string() + "：" + std::strerror(err));
+                                : "无法创建数据库文件：" + file.string() + "：" + fileErrorCause(err));
 }
 
 std::string readKeyFile(const std::filesystem::path& file) {
@@ -122,7 +123,7 @@ void removeAndSync(const std::filesystem::path& file) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
     if (ec)
-        throw DbError("无法删除文件：" + file.string() + "：" + ec.message());
+        throw DbError("无法删除文件：" + file.string() + "：" + fileErrorCause(ec.value()));
     syncDirectory(file.parent_path());
 }
 
@@ -133,13 +134,26 @@ void keepOld(const std::filesystem::path& file, const std::filesystem::path& old
     if (hardLink(file, old) != 0) {
         int err = errno;
         if (!linkUnsupported(err))
-            throw DbError("无法保留原数据库文件：" + old.string() + "：" + std::strerror(err));
-        std::error_code ec;
-        std::filesystem::copy_file(file, old, ec);
-        if (ec)
-            throw DbError("无法保留原数据库文件：" + old.string() + "：" + ec.message());
-        makeOwnerOnly(old);
-        syncFile(old);
+            throw DbError("无法保留原数据库文件：" + old.string() + "：" + fileErrorCause(err));
+        // A copy that could not be finished (a full USB stick) must never be
+        // taken for the book: it goes before the failure is told.
+        try {
+            std::error_code ec;
+            std::filesystem::copy_file(file, old, ec);
+            const char* faults = std::getenv("KORVANE_FAULTS");
+            if (!ec && faults && std::strstr(faults, "old-copy-fails")) {
+                std::filesystem::resize_file(old, std::filesystem::file_size(old) / 2);
+                ec = std::make_error_code(std::errc::no_space_on_device);
+            }
+            if (ec)
+                throw DbError("无法保留原数据库文件：" + old.string() + "：" + fileErrorCause(ec.value()));
+            makeOwnerOnly(old);
+            syncFile(old);
+        } catch (...) {
+            std::error_code ec;
+            std::filesystem::remove(old, ec);
+            throw;
+        }
     }
     syncDirectory(file.parent_path());
 }
@@ -289,6 +303,7 @@ void rekeyBook(const HomeFolder& home, Settings& settings, std::string_view newK
 
     RekeyFiles files(home);
     writeRekeyedCopy(files, settings, newKey);
+    bool switched = false;
     try {
         // From here on the recovery file tells the next run which key the
         // book may have.
@@ -297,7 +312,8 @@ void rekeyBook(const HomeFolder& home, Settings& settings, std::string_view newK
         keepOld(files.book, files.old);
         crashPoint("old-kept");
         if (std::rename(files.copy.c_str(), files.book.c_str()) != 0)
-            throw DbError("无法替换数据库文件：" + files.book.string() + "：" + std::strerror(errno));
+            throw DbError("无法替换数据库文件：" + files.book.string() + "：" + fileErrorCause(errno));
+        switched = true;
         syncDirectory(files.book.parent_path());
         crashPoint("switched");
         Settings updated = settings;
@@ -309,10 +325,11 @@ void rekeyBook(const HomeFolder& home, Settings& settings, std::string_view newK
         crashPoint("old-removed");
         removeAndSync(files.pending);
     } catch (...) {
-        // Put the book back under the old key when the settings still have
-        // it; whatever cannot be undone now is done by the next run.
+        // Put the book back under the old key when it was already replaced
+        // and the settings still have the old key (the kept old file is then
+        // whole); whatever cannot be undone now is done by the next run.
         try {
-            if (settings.databasePassword != newKey && present(files.old)) {
+            if (switched && settings.databasePassword != newKey && present(files.old)) {
                 if (std::rename(files.old.c_str(), files.book.c_str()) == 0)
                     syncDirectory(files.book.parent_path());
             }

@@ -197,7 +197,7 @@ void Database::fail(int rc, std::string_view what) const {
     throw DbError(errorText(db_, rc), db_ ? sqlite3_extended_errcode(db_) : rc, std::string(what));
 }
 
-void Database::configure(std::string_view key, bool fresh) {
+void Database::configure(std::string_view key, Opening how) {
     registerNameCollation(db_);
     // Another connection to the same file (korvane-admin check or a backup
     // beside the program) makes a writer wait a moment, not fail.
@@ -218,16 +218,26 @@ void Database::configure(std::string_view key, bool fresh) {
     // first save with the engine's English text: refuse it now.
     // The folder must take the journal of every save too.
     const auto folder = file_.parent_path().empty() ? std::filesystem::path(".") : file_.parent_path();
-    if (!fresh && (sqlite3_db_readonly(db_, "main") == 1 || ::access(folder.c_str(), W_OK) != 0))
+    if (how == Opening::Existing && (sqlite3_db_readonly(db_, "main") == 1 || ::access(folder.c_str(), W_OK) != 0))
         throw DbError(kReadOnlyMessage + file_.string(), SQLITE_READONLY);
     // The book is one file at rest: rollback journal, full sync.
-    executeScript("PRAGMA journal_mode = DELETE");
-    executeScript("PRAGMA synchronous = FULL");
+    if (how != Opening::ForReading) {
+        executeScript("PRAGMA journal_mode = DELETE");
+        executeScript("PRAGMA synchronous = FULL");
+    }
     executeScript(kCacheSize);
     executeScript("PRAGMA temp_store = MEMORY");
 }
 
 Database Database::open(const std::filesystem::path& file, std::string_view key) {
+    return openFile(file, key, Opening::Existing);
+}
+
+Database Database::openForReading(const std::filesystem::path& file, std::string_view key) {
+    return openFile(file, key, Opening::ForReading);
+}
+
+Database Database::openFile(const std::filesystem::path& file, std::string_view key, Opening how) {
     if (isBlank(key))
         throw DbError(kBlankKeyMessage);
     std::error_code ec;
@@ -237,11 +247,12 @@ Database Database::open(const std::filesystem::path& file, std::string_view key)
     if (std::filesystem::file_size(file, ec) == 0 || ec)
         throw WrongKeyError(kWrongKeyMessage);
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int flags = (how == Opening::ForReading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
     Database db(raw, file);
     if (rc != SQLITE_OK)
         db.fail(rc, "open");
-    db.configure(key, false);
+    db.configure(key, how);
     return db;
 }
 
@@ -257,7 +268,7 @@ Database Database::createEmpty(const std::filesystem::path& file, std::string_vi
     Database db(raw, file);
     if (rc != SQLITE_OK)
         db.fail(rc, "create");
-    db.configure(key, true);
+    db.configure(key, Opening::Fresh);
     return db;
 }
 

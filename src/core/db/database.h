@@ -136,6 +136,9 @@ public:
     // key is blank, the file is missing or may not be written, and
     // WrongKeyError when the key does not open it; the file is left untouched.
     static Database open(const std::filesystem::path& file, std::string_view key);
+    // Opens a book only to read it (a check, a print, a backup on read-only
+    // media): a file that may not be written is no refusal then.
+    static Database openForReading(const std::filesystem::path& file, std::string_view key);
     // Creates a new, empty encrypted file (no tables) at a path that must not
     // exist yet. A blank key is refused: there is never an unencrypted book.
     static Database createEmpty(const std::filesystem::path& file, std::string_view key);
@@ -175,7 +178,9 @@ private:
     friend class Query;
     friend class Transaction;
     Database(sqlite3* db, std::filesystem::path file);
-    void configure(std::string_view key, bool fresh);
+    enum class Opening { Existing, Fresh, ForReading };
+    static Database openFile(const std::filesystem::path& file, std::string_view key, Opening how);
+    void configure(std::string_view key, Opening how);
     void giveBack(const std::string& sql, sqlite3_stmt* stmt);
     [[noreturn]] void fail(int rc, std::string_view what) const;
     void close() noexcept;
