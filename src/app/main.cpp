@@ -13,6 +13,7 @@
 #include "core/data/instancelock.h"
 #include "core/data/settings.h"
 #include "core/db/book.h"
+#include "core/masterdata/carpictures.h"
 #include "ui/access/loginwindow.h"
 #include "ui/app/application.h"
 #include "ui/app/mainwindow.h"
@@ -79,6 +80,14 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         prompter.error(nullptr, QString::fromStdString(e.what()));
         return 1;
+    }
+
+    // Pictures stored under the names of an earlier version stay with their
+    // car; a failure here only costs a picture, never the start.
+    try {
+        adoptLegacyPictureNames(ctx->db, home.imageDir());
+    } catch (const std::exception& e) {
+        ctx->log.write(e);
     }
 
     TfrmMain mainWindow(*ctx, prompter);

@@ -534,3 +534,33 @@ TEST_F(CarsTest, GalleryListsCarsByIdAndFindsPlatesById) {
 }
 
 } // namespace
+
+// Pictures stored before '_' was escaped in file names stay with their car;
+// an old name that may be another car's thumbnail is left alone.
+TEST_F(CarsTest, PicturesOfAnEarlierVersionKeepTheirCar) {
+    db.executeScript("INSERT INTO SCar (theNum) VALUES ('京A_1'), ('A'), ('A.jpg_YS'), ('京B_2')");
+    const auto images = dir.path() / "Image";
+    std::filesystem::create_directories(images);
+    auto write = [&](const std::string& name, const std::string& content) {
+        std::ofstream(images / name, std::ios::binary) << content;
+    };
+    write("京A_1.jpg", "picture of A_1");
+    write("京A_1.jpg_YS.jpg", "thumbnail of A_1");
+    write("A.jpg_YS.jpg", "thumbnail of A"); // car A's, by any version's names
+    write("京B%5F2.jpg", "picture of B_2 under today's name");
+    write("京B_2.jpg", "an older file of B_2");
+
+    EXPECT_EQ(adoptLegacyPictureNames(db, images), 1);
+    const PictureFiles a1 = pictureFiles(images, "京A_1");
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    EXPECT_EQ(read(a1.picture), "picture of A_1");
+    EXPECT_EQ(read(a1.thumbnail), "thumbnail of A_1");
+    EXPECT_FALSE(std::filesystem::exists(images / "京A_1.jpg"));
+    EXPECT_EQ(read(pictureFiles(images, "A").thumbnail), "thumbnail of A");
+    // Today's picture is never replaced by an older file.
+    EXPECT_EQ(read(pictureFiles(images, "京B_2").picture), "picture of B_2 under today's name");
+    EXPECT_TRUE(std::filesystem::exists(images / "京B_2.jpg"));
+}

@@ -123,3 +123,21 @@ TEST_F(DateEntryTest, TheTripFormRefusesADateThatIsNoDate) {
     form.saveButton->click();
     EXPECT_EQ(ctx->db.scalar("SELECT BDate || ' ' || FDate FROM UDD")->toText(), "2030-01-01 2030-01-02");
 }
+
+TEST_F(DateEntryTest, AStoredDateOutsideTheRangeIsShownAsStoredAndRefused) {
+    DateEdit date;
+    struct Case {
+        QDate stored;
+        QString shown;
+        bool accepted;
+    } cases[] = {{QDate(2024, 3, 5), "2024-03-05", true},
+                 {QDate(2100, 5, 1), "2100-05-01", false},
+                 {QDate(1899, 5, 1), "1899-05-01", false},
+                 {QDate(2099, 12, 31), "2099-12-31", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        showStoredDate(&date, c.stored);
+        EXPECT_EQ(date.text(), c.shown);
+        EXPECT_EQ(date.accepted(), c.accepted);
+    }
+}

@@ -18,7 +18,10 @@ constexpr int kBoxLeft = 16;
 constexpr int kBoxTop = 8;
 constexpr std::string_view kImagePrefix = "Img_";
 
-bool needsEscape(unsigned char c, bool first) {
+// legacyNames: the names of pictures stored before '_' was escaped.
+bool needsEscape(unsigned char c, bool first, bool legacyNames = false) {
+    if (legacyNames && c == '_')
+        return false;
     if (c < 0x20 || c == 0x7F)
         return true;
     switch (c) {
@@ -53,12 +56,14 @@ std::string errorText(const std::error_code& ec) {
 
 } // namespace
 
-std::string pictureFileName(std::string_view plate) {
+namespace {
+
+std::string encodedFileName(std::string_view plate, bool legacyNames) {
     static const char* const hex = "0123456789ABCDEF";
     std::string name;
     bool first = true;
     for (unsigned char c : plate) {
-        if (needsEscape(c, first)) {
+        if (needsEscape(c, first, legacyNames)) {
             name += '%';
             name += hex[c >> 4];
             name += hex[c & 0xF];
@@ -68,6 +73,37 @@ std::string pictureFileName(std::string_view plate) {
         first = false;
     }
     return name + ".jpg";
+}
+
+bool endsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+} // namespace
+
+std::string pictureFileName(std::string_view plate) { return encodedFileName(plate, false); }
+
+int adoptLegacyPictureNames(Database& db, const std::filesystem::path& imageDir) {
+    int moved = 0;
+    Query q = db.query("SELECT theNum FROM SCar WHERE theNum LIKE '%\\_%' ESCAPE '\\'");
+    while (q.next()) {
+        const std::string plate = q.getText(0);
+        // The old name of such a plate may be another car's thumbnail or
+        // temporary file ("A.jpg" + "_YS.jpg"): that one stays where it is.
+        if (endsWith(plate, ".jpg_YS") || endsWith(plate, ".jpg_temp"))
+            continue;
+        const PictureFiles now = pictureFiles(imageDir, plate);
+        const std::filesystem::path legacy = imageDir / encodedFileName(plate, true);
+        std::error_code ec;
+        if (!std::filesystem::exists(legacy, ec) || std::filesystem::exists(now.picture, ec))
+            continue;
+        std::filesystem::rename(legacy, now.picture, ec);
+        if (ec)
+            continue;
+        ++moved;
+        std::filesystem::rename(withSuffix(legacy, "_YS.jpg"), now.thumbnail, ec);
+    }
+    return moved;
 }
 
 PictureFiles pictureFiles(const std::filesystem::path& imageDir, std::string_view plate) {

@@ -41,6 +41,12 @@ struct PictureFiles {
 };
 PictureFiles pictureFiles(const std::filesystem::path& imageDir, std::string_view plate);
 
+// Gives the pictures stored under the names of an earlier version (which
+// did not escape '_' in a plate) the names of today, so that they stay
+// with their car. Returns how many pictures were moved; a file that cannot
+// be moved stays where it is.
+int adoptLegacyPictureNames(Database& db, const std::filesystem::path& imageDir);
+
 struct PictureSize {
     int width = 0;
     int height = 0;

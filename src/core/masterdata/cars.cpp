@@ -166,12 +166,23 @@ std::optional<CarRow> CarRegister::find(std::int64_t id) const {
     return readRow(q);
 }
 
+namespace {
+
+CarOutcome refusal(std::string message, std::string focusColumn) {
+    CarOutcome out;
+    out.message = std::move(message);
+    out.focusColumn = std::move(focusColumn);
+    return out;
+}
+
+} // namespace
+
 CarOutcome CarRegister::check(const CarValues& values, bool isNew) const {
     const std::string plate = valueOf(values, "theNum");
     if (isBlank(plate))
-        return {kCarPlateRequired, "theNum", 0, {}};
+        return refusal(kCarPlateRequired, "theNum");
     if (isNew && hasSameKey(db_, "SCar", {"theNum"}, {plate}))
-        return {kCarPlateDuplicate, "theNum", 0, {}};
+        return refusal(kCarPlateDuplicate, "theNum");
     for (const CarColumn& c : carColumns()) {
         if (c.name == kBalance)
             continue;
@@ -181,13 +192,13 @@ CarOutcome CarRegister::check(const CarValues& values, bool isNew) const {
             try {
                 Money::parseOrZero(text);
             } catch (const MoneyParseError& e) {
-                return {caption + " " + e.what(), std::string(c.name), 0, {}};
+                return refusal(caption + " " + e.what(), std::string(c.name));
             }
         } else if (c.kind == K::Date && !text.empty() && !parseDate(text)) {
-            return {caption + " 不是有效的日期：" + text, std::string(c.name), 0, {}};
+            return refusal(caption + " 不是有效的日期：" + text, std::string(c.name));
         } else if (characterCount(text) > c.editLength) {
-            return {caption + " 最多 " + std::to_string(c.editLength) + " 个字，请重新录入！",
-                    std::string(c.name), 0, {}};
+            return refusal(caption + " 最多 " + std::to_string(c.editLength) + " 个字，请重新录入！",
+                    std::string(c.name));
         }
     }
     return {};
@@ -234,6 +245,7 @@ CarOutcome CarRegister::modify(std::int64_t id, const CarValues& values) {
         if (!oldPlate.empty() && oldPlate != newPlate) {
             renameCarInDocuments(db_, oldPlate, newPlate);
             outcome.renamedFrom = oldPlate;
+            outcome.renamedTo = newPlate;
         }
         myESql(db_, sql, params);
         t.commit();

@@ -81,9 +81,10 @@ struct CarOutcome {
     std::string message;
     std::string focusColumn;
     std::int64_t id = 0;
-    // After a stored plate rename: the old plate (the car's picture files
-    // follow it once the change is committed), else empty.
+    // After a stored plate rename: the old and the new plate (the car's
+    // picture files follow it once the change is committed), else empty.
     std::string renamedFrom;
+    std::string renamedTo;
 
     bool stored() const { return message.empty(); }
 };

@@ -138,4 +138,14 @@ void DateEdit::showAcceptance() {
     setToolTip(accepted() ? QString() : QStringLiteral("不是有效的日期（1900-01-01 至 2099-12-31）"));
 }
 
+void showStoredDate(QDateEdit* field, const QDate& date) {
+    auto* edit = qobject_cast<DateEdit*>(field);
+    if (!edit || !date.isValid() || (date >= field->minimumDate() && date <= field->maximumDate())) {
+        field->setDate(date);
+        return;
+    }
+    edit->lineEdit()->setText(date.toString(QStringLiteral("yyyy-MM-dd")));
+    edit->showAcceptance();
+}
+
 } // namespace korvane

@@ -35,9 +35,16 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    friend void showStoredDate(QDateEdit* field, const QDate& date);
     void showAcceptance();
 
     QString fieldName_;
 };
+
+// Shows a stored date in a date field. A date the field does not take (a
+// year before 1900 or after 2099, from an import) is shown as it is and
+// marked, so that a save refuses it instead of saving a date moved into the
+// range behind the clerk's back.
+void showStoredDate(QDateEdit* field, const QDate& date);
 
 } // namespace korvane

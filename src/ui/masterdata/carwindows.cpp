@@ -358,7 +358,7 @@ void TfrmCar_M::ButMedClick() {
         dates[name] = toQDate(*d);
     }
     for (auto& [name, picker] : dates_)
-        picker->setDate(dates[name]);
+        showStoredDate(picker, dates[name]);
     for (auto& [name, box] : lists_)
         box->setValue(qs(car.value(name)));
     setState(State::Modify);
@@ -407,7 +407,7 @@ void TfrmCar_M::ButSaveEditClick() {
     saved(outcome.id);
     // The pictures follow the plate once the rename is stored.
     if (!outcome.renamedFrom.empty()) {
-        const std::string error = renamePictures(ctx_.home.imageDir(), outcome.renamedFrom, ss(currentPlate()));
+        const std::string error = renamePictures(ctx_.home.imageDir(), outcome.renamedFrom, outcome.renamedTo);
         if (!error.empty())
             prompter_.error(this, QStringLiteral("车辆图片改名 失败！\n") + qs(error));
     }

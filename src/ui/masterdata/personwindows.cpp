@@ -409,7 +409,7 @@ void RosterEditorWindow::ButMedClick() {
             f.box->setValue(qs(stored));
         } else if (f.picker) {
             const std::optional<Date> d = readStoredDate(stored);
-            f.picker->setDate(toQDate(d ? *d : ctx_.session.loginDate));
+            showStoredDate(f.picker, toQDate(d ? *d : ctx_.session.loginDate));
             if (!d)
                 errors << qs(storedDateError(*f.column, stored));
         }

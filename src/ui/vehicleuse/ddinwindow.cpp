@@ -275,7 +275,7 @@ void TfrmDD_In::myLoad() {
 }
 
 void TfrmDD_In::fill(const TripForm& f) {
-    useDate->setDate(toQDate(f.useDate));
+    showStoredDate(useDate, toQDate(f.useDate));
     kind->setValue(qs(f.kind));
     fleet->setValue(qs(f.fleet));
     if (!f.fleet.empty()) {
@@ -294,12 +294,12 @@ void TfrmDD_In::fill(const TripForm& f) {
     explanation->setText(qs(f.explanation));
     remark->setText(qs(f.remark));
     fromPlace->setText(qs(f.fromPlace));
-    fromDate->setDate(toQDate(f.fromDate));
+    showStoredDate(fromDate, toQDate(f.fromDate));
     fromHour->setValue(f.fromHour);
     startReading->setText(qs(f.startReading));
     destination->setText(qs(f.destination));
     backPlace->setText(qs(f.backPlace));
-    backDate->setDate(toQDate(f.backDate));
+    showStoredDate(backDate, toQDate(f.backDate));
     backHour->setValue(f.backHour);
     returnReading->setText(qs(f.returnReading));
     fromMinute->setValue(f.fromMinute);
