@@ -161,6 +161,23 @@ TEST(BookStart, SettingsAreWrittenThroughAFreshTemporary) {
     EXPECT_EQ(temporaries, 0);
 }
 
+TEST(BookStart, TemporariesAStopLeftBehindAreRemovedAtTheNextStart) {
+    TempDir dir;
+    HomeFolder home(dir.path());
+    Settings s;
+    { openHomeBook(home, s); }
+    const auto leftover = home.settingsFile().string() + ".a1B2c3";
+    const auto pending = rekeyRecoveryFile(home).string() + ".Zz9yX8";
+    writeText(leftover, "[Database]\nPassword=kqv807\n");
+    writeText(pending, "new-key\n");
+    const auto unrelated = home.settingsFile().string() + ".bak";
+    writeText(unrelated, "kept");
+    { openHomeBook(home, s); }
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    EXPECT_TRUE(std::filesystem::exists(unrelated));
+}
+
 TEST(BookStart, CreatesBooksWithoutHardLinks) {
     ScopedEnv noLinks("KORVANE_FAULTS", "no-hard-links");
     TempDir dir;

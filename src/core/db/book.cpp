@@ -245,8 +245,26 @@ Database openHomeBook(const HomeFolder& home, Settings& settings) {
     return db;
 }
 
+namespace {
+
+// Temporaries of an atomic write (name + "." + six characters) that a stop
+// left behind; they may hold the key.
+void removeStaleTemporaries(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::string prefix = file.filename().string() + ".";
+    for (const auto& e : std::filesystem::directory_iterator(file.parent_path(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0)
+            std::filesystem::remove(e.path(), ec);
+    }
+}
+
+} // namespace
+
 void recoverInterruptedRekey(const HomeFolder& home, Settings& settings) {
     RekeyFiles files(home);
+    removeStaleTemporaries(home.settingsFile());
+    removeStaleTemporaries(files.pending);
     if (!present(files.pending)) {
         // A re-key of an earlier version could stop between its two renames.
         if (!present(files.book) && present(files.old)) {
