@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         ctx->db.executeScript("INSERT INTO SDType (DName) VALUES ('私用');"
                               "INSERT INTO SFleet (FName) VALUES ('一队');"
-                              "INSERT INTO SCar (theNum, FName) VALUES ('京A1', '一队');"
+                              "INSERT INTO SCar (theNum, FName) VALUES ('京A1', '一队'), ('京B9', '');"
                               "INSERT INTO SDri (DName) VALUES ('李师傅');"
                               "INSERT INTO SAdd (DName, thePY) VALUES ('天津', 'TJ');"
                               "INSERT INTO UDD (theDate, theNum, theDel, CarNum, FCount, DName) "
@@ -84,6 +84,16 @@ TEST_F(HandlerGuardTest, AFailingHandlerShowsOneMessageLogsItsStatementAndTheWin
                  form->startReading->clear();
                  pick(form->car, QStringLiteral("京A1"));
                  return form->startReading->text() == "12345" && form->driver->value() == QStringLiteral("李师傅");
+             });
+         }},
+        {"choosing a fleet narrows the car box to the fleet's cars", "ALTER TABLE SCar RENAME TO SCar_away",
+         "ALTER TABLE SCar_away RENAME TO SCar", "no such table: SCar", "SELECT theNum FROM SCar WHERE FName = ?",
+         [&] {
+             auto form = std::make_shared<TfrmDD_In>(*ctx, prompter);
+             form->show();
+             return std::function<bool()>([form] {
+                 pick(form->fleet, QStringLiteral("一队"));
+                 return form->car->count() == 1;
              });
          }},
         {"a stored trip is read when its form is shown", "ALTER TABLE UDD RENAME TO UDD_away",
