@@ -74,20 +74,21 @@ TEST_F(HandlerGuardTest, AFailingHandlerShowsOneMessageLogsItsStatementAndTheWin
         // Opens the window and gives its action; the action is true when it did its work.
         std::function<std::function<bool()>()> open;
     } cases[] = {
-        {"the car box's change reads the car's last reading and driver",
-         "ALTER TABLE UDD RENAME TO UDD_away", "ALTER TABLE UDD_away RENAME TO UDD", "no such table: UDD",
-         "SELECT FCount FROM UDD",
+        {"the car box's change reads the car's last reading and driver", "ALTER TABLE UDD RENAME TO UDD_away",
+         "ALTER TABLE UDD_away RENAME TO UDD", "no such table: UDD", "SELECT FCount FROM UDD",
          [&] {
              auto form = std::make_shared<TfrmDD_In>(*ctx, prompter);
              form->show();
              return std::function<bool()>([form] {
                  form->startReading->clear();
                  pick(form->car, QStringLiteral("京A1"));
-                 return form->startReading->text() == "12345" && form->driver->value() == QStringLiteral("李师傅");
+                 return form->startReading->text() == "12345" &&
+                        form->driver->value() == QStringLiteral("李师傅");
              });
          }},
         {"choosing a fleet narrows the car box to the fleet's cars", "ALTER TABLE SCar RENAME TO SCar_away",
-         "ALTER TABLE SCar_away RENAME TO SCar", "no such table: SCar", "SELECT theNum FROM SCar WHERE FName = ?",
+         "ALTER TABLE SCar_away RENAME TO SCar", "no such table: SCar",
+         "SELECT theNum FROM SCar WHERE FName = ?",
          [&] {
              auto form = std::make_shared<TfrmDD_In>(*ctx, prompter);
              form->show();
@@ -152,7 +153,8 @@ TEST_F(HandlerGuardTest, AFailingHandlerShowsOneMessageLogsItsStatementAndTheWin
         const auto before = logLines(c.shown, c.statement).size();
         EXPECT_FALSE(act());
         ASSERT_EQ(errorsShown(), 1) << prompter.texts().join('|').toStdString();
-        EXPECT_TRUE(prompter.shown.back().text.contains(QString::fromUtf8(c.shown))) << prompter.last().toStdString();
+        EXPECT_TRUE(prompter.shown.back().text.contains(QString::fromUtf8(c.shown)))
+            << prompter.last().toStdString();
         EXPECT_EQ(prompter.shown.back().caption, kAppTitle);
         EXPECT_EQ(logLines(c.shown, c.statement).size(), before + 1);
 
@@ -171,8 +173,9 @@ TEST_F(HandlerGuardTest, AListThatCannotReadOnTellsItOnceAfterThePaintAndReadsAf
         for (int i = 0; i < 600; ++i) {
             char num[16];
             std::snprintf(num, sizeof num, "2404%06d", i);
-            ctx->db.execute("INSERT INTO UDD (theDate, theNum, theDel, CarNum) VALUES ('2024-04-01', ?, '否', '京A1')",
-                            {std::string(num)});
+            ctx->db.execute(
+                "INSERT INTO UDD (theDate, theNum, theDel, CarNum) VALUES ('2024-04-01', ?, '否', '京A1')",
+                {std::string(num)});
         }
         tx.commit();
     }
@@ -186,7 +189,8 @@ TEST_F(HandlerGuardTest, AListThatCannotReadOnTellsItOnceAfterThePaintAndReadsAf
     ASSERT_TRUE(prompter.shown.empty());
 
     // Every step of a statement from here on is interrupted.
-    sqlite3_progress_handler(ctx->db.handle(), 1, [](void*) { return 1; }, nullptr);
+    sqlite3_progress_handler(
+        ctx->db.handle(), 1, [](void*) { return 1; }, nullptr);
     for (int i = 0; i < 3; ++i) {
         QScrollBar* bar = w.grid()->verticalScrollBar();
         bar->setValue(bar->maximum());

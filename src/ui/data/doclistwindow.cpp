@@ -153,7 +153,7 @@ void DocListWindow::buildFilters(QWidget* group) {
         case FilterKind::Lookup: {
             const LookupDef& def = lookupDef(f.list);
             if (!def.filtered)
-                ctx_.lookups.load(f.list);
+                guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(f.list); });
             auto* box = new LookupBox(ctx_.lookups, f.list, holder);
             box->setFieldName(caption);
             box->setMinimumWidth(120);

@@ -121,9 +121,16 @@ void TfrmCar_M::buildUi() {
     layOutEditor(this, grid_, details, bar_);
 
     menu_ = new QMenu(this);
-    menu_->addAction(QStringLiteral("图片管理 &I"), this, &TfrmCar_M::I1Click)->setObjectName("I1");
-    menu_->addAction(QStringLiteral("查看图片 &V"), this, &TfrmCar_M::V1Click)->setObjectName("V1");
-    menu_->addAction(QStringLiteral("图片列表 &L"), this, &TfrmCar_M::L1Click)->setObjectName("L1");
+    // The picture windows read the image folder and the book.
+    auto guardedAction = [this](void (TfrmCar_M::*click)()) {
+        return [this, click] { guarded(this, prompter_, ctx_.log, [&] { (this->*click)(); }); };
+    };
+    menu_->addAction(QStringLiteral("图片管理 &I"), this, guardedAction(&TfrmCar_M::I1Click))
+        ->setObjectName("I1");
+    menu_->addAction(QStringLiteral("查看图片 &V"), this, guardedAction(&TfrmCar_M::V1Click))
+        ->setObjectName("V1");
+    menu_->addAction(QStringLiteral("图片列表 &L"), this, guardedAction(&TfrmCar_M::L1Click))
+        ->setObjectName("L1");
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->popup(grid_->viewport()->mapToGlobal(pos)); });

@@ -75,9 +75,10 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     resize(870, 390);
 
     // The lists of the form.
+    // A list that cannot be read stays empty; the form still opens.
     for (LookupList l : {LookupList::Car, LookupList::Driver, LookupList::Department, LookupList::UseType,
                          LookupList::Fleet})
-        ctx_.lookups.load(l);
+        guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(l); });
 
     auto* use = new QGroupBox(QStringLiteral("用车信息 具体事宜处 按回车或鼠标双击可以选择..."), this);
     useDate = dateEdit(use, QStringLiteral("用车日期"));
@@ -283,13 +284,13 @@ void TfrmDD_In::fill(const TripForm& f) {
     kind->setValue(qs(f.kind));
     fleet->setValue(qs(f.fleet));
     if (!f.fleet.empty()) {
-        ctx_.lookups.load(LookupList::FleetCar, f.fleet);
-        car->setList(LookupList::FleetCar);
+        if (guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::FleetCar, f.fleet); }))
+            car->setList(LookupList::FleetCar);
     }
     car->setValue(qs(f.car));
     driver->setValue(qs(f.driver));
     department->setValue(qs(f.department));
-    ctx_.lookups.load(LookupList::Person, f.department);
+    guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Person, f.department); });
     user->setValue(qs(f.user));
     matter->setText(qs(f.matter));
     tolls->setText(qs(f.tolls));
