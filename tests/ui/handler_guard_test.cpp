@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "core/vehicleuse/ddkind.h"
+#include "ui/access/loginwindow.h"
 #include "ui/data/doclistwindow.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
@@ -212,4 +213,21 @@ TEST_F(HandlerGuardTest, AListThatCannotReadOnTellsItOnceAfterThePaintAndReadsAf
     w.model()->fetchAll();
     EXPECT_EQ(w.model()->rowCount(), 601);
     EXPECT_TRUE(prompter.shown.empty()) << prompter.last().toStdString();
+}
+
+// The remembered name is a convenience: a file that cannot be written is
+// logged, not shown, and the login goes on.
+TEST_F(HandlerGuardTest, ALoginWhoseNameCannotBeRememberedGoesOnAndIsLogged) {
+    ctx->session = Session{};
+    // A folder where the defaults file should be: it can be neither read nor written.
+    std::filesystem::create_directories(home.defaultsFile());
+    TfrmLogin dialog(*ctx, prompter);
+    dialog.show();
+    dialog.nameBox()->setCurrentIndex(dialog.nameBox()->findText(QStringLiteral("系统管理员")));
+    dialog.loginButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.last().toStdString();
+    std::ifstream in(ctx->log.file());
+    const std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find(home.defaultsFile().filename().string()), std::string::npos) << log;
 }

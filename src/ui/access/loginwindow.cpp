@@ -109,8 +109,12 @@ void TfrmLogin::tryLogin() {
     }
     try {
         rememberName(ctx_.home.defaultsFile(), name);
+    } catch (const std::exception& e) {
+        // Failing to remember the name costs the user one click next time:
+        // logged, not shown.
+        ctx_.log.write(e);
     } catch (...) {
-        // Failing to remember the name costs the user one click next time.
+        ctx_.log.write("internal", "unknown exception");
     }
     accept();
 }
