@@ -16,6 +16,7 @@
 #include "core/masterdata/carpictures.h"
 #include "ui/access/loginwindow.h"
 #include "ui/app/application.h"
+#include "ui/app/guard.h"
 #include "ui/app/mainwindow.h"
 #include "ui/app/prompter.h"
 
@@ -70,17 +71,21 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<AppContext> ctx;
-    try {
-        Settings settings = Settings::load(home.settingsFile());
-        Database db = openHomeBook(home, settings);
-        ctx = std::make_unique<AppContext>(home, settings, std::move(db));
-    } catch (const NoBookError& e) {
-        prompter.error(nullptr, QString::fromStdString(e.what()));
-        return 2;
-    } catch (const std::exception& e) {
-        prompter.error(nullptr, QString::fromStdString(e.what()));
-        return 1;
-    }
+    // Until the book is open the failure log is the context's own file.
+    FailureLog startLog(home.root() / "Logs" / "korvane.log");
+    bool noBook = false;
+    const bool opened = guarded(nullptr, prompter, startLog, [&] {
+        try {
+            Settings settings = Settings::load(home.settingsFile());
+            Database db = openHomeBook(home, settings);
+            ctx = std::make_unique<AppContext>(home, settings, std::move(db));
+        } catch (const NoBookError&) {
+            noBook = true;
+            throw;
+        }
+    });
+    if (!opened)
+        return noBook ? 2 : 1;
 
     // Pictures stored under the names of an earlier version stay with their
     // car; a failure here only costs a picture, never the start.

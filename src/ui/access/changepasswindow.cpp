@@ -12,6 +12,7 @@
 #include "core/access/users.h"
 #include "core/data/appcontext.h"
 #include "ui/access/passwordstyle.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 
 namespace korvane {
@@ -73,13 +74,11 @@ TfrmChangePass::TfrmChangePass(AppContext& ctx, Prompter& prompter, QWidget* par
 
 void TfrmChangePass::confirm() {
     PasswordOutcome out;
-    try {
-        out = changePassword(ctx_.db, ctx_.session, ss(oldEdit_->text()), ss(newEdit_->text()),
-                             ss(confirmEdit_->text()));
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
+    if (!guarded(this, prompter_, ctx_.log, [&] {
+            out = changePassword(ctx_.db, ctx_.session, ss(oldEdit_->text()), ss(newEdit_->text()),
+                                 ss(confirmEdit_->text()));
+        }))
         return;
-    }
     prompter_.message(this, qs(out.message));
     if (out.ok) {
         accept();

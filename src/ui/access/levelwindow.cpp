@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "core/data/appcontext.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 
 namespace korvane {
@@ -100,15 +101,10 @@ TfrmLevel::TfrmLevel(AppContext& ctx, Prompter& prompter, std::int64_t userId, c
 }
 
 void TfrmLevel::load() {
-    try {
-        permissions_ = loadPermissions(ctx_.db, userId_);
-        loaded_ = true;
-    } catch (const std::exception& e) {
-        // Saving what was not loaded would delete every right of the user.
-        prompter_.error(this, qs(e.what()));
+    loaded_ = guarded(this, prompter_, ctx_.log, [&] { permissions_ = loadPermissions(ctx_.db, userId_); });
+    // Saving what was not loaded would delete every right of the user.
+    if (!loaded_)
         permissions_ = {};
-        loaded_ = false;
-    }
     saveButton_->setEnabled(loaded_);
     const int count = static_cast<int>(permissions_.items.size());
     const int rows = (count + kColumns - 1) / kColumns;
@@ -147,12 +143,8 @@ void TfrmLevel::save() {
     p.modify = modifyBox_->isChecked();
     p.remove = deleteBox_->isChecked();
     p.exportRight = exportBox_->isChecked();
-    try {
-        savePermissions(ctx_.db, userId_, p);
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
+    if (!guarded(this, prompter_, ctx_.log, [&] { savePermissions(ctx_.db, userId_, p); }))
         return;
-    }
     prompter_.message(this, group_->title() + QStringLiteral(" 保存成功！"));
     accept();
 }

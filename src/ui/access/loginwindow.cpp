@@ -17,6 +17,7 @@
 #include "core/data/appcontext.h"
 #include "ui/access/passwordstyle.h"
 #include "ui/app/artwork.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 
 namespace korvane {
@@ -38,8 +39,11 @@ TfrmLogin::TfrmLogin(AppContext& ctx, Prompter& prompter, QWidget* parent)
     auto* group = new QGroupBox(QStringLiteral("软件登录"), this);
     name_ = new QComboBox(group);
     name_->setObjectName("ComboBox1");
-    for (const auto& n : loginNames(ctx_.db))
-        name_->addItem(qs(n));
+    // A book that cannot be read leaves the list empty; the failure is shown.
+    guarded(this, prompter_, ctx_.log, [&] {
+        for (const auto& n : loginNames(ctx_.db))
+            name_->addItem(qs(n));
+    });
     password_ = new QLineEdit(group);
     password_->setObjectName("Edit1");
     makePasswordEdit(password_, static_cast<int>(kLoginPasswordMaxLength));
@@ -95,12 +99,9 @@ bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
 void TfrmLogin::tryLogin() {
     const std::string name = name_->currentIndex() >= 0 ? ss(name_->currentText()) : std::string();
     LoginOutcome out;
-    try {
-        out = login(ctx_.db, name, ss(password_->text()), today(), ctx_.session);
-    } catch (const std::exception& e) {
-        prompter_.error(this, QString::fromStdString(e.what()));
+    if (!guarded(this, prompter_, ctx_.log,
+                 [&] { out = login(ctx_.db, name, ss(password_->text()), today(), ctx_.session); }))
         return;
-    }
     if (!out.ok) {
         prompter_.message(this, qs(out.message));
         (out.focus == LoginOutcome::Focus::Name ? static_cast<QWidget*>(name_) : password_)->setFocus();
@@ -108,8 +109,12 @@ void TfrmLogin::tryLogin() {
     }
     try {
         rememberName(ctx_.home.defaultsFile(), name);
-    } catch (const std::exception&) {
-        // Failing to remember the name costs the user one click next time.
+    } catch (const std::exception& e) {
+        // Failing to remember the name costs the user one click next time:
+        // logged, not shown.
+        ctx_.log.write(e);
+    } catch (...) {
+        ctx_.log.write("internal", "unknown exception");
     }
     accept();
 }

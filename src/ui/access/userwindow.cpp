@@ -17,6 +17,7 @@
 #include "core/data/appcontext.h"
 #include "core/db/schema.h"
 #include "ui/access/levelwindow.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 
 namespace korvane {
@@ -144,11 +145,6 @@ void TfrmUser::buildUi() {
     });
 }
 
-bool TfrmUser::showFailure(const std::exception& e) {
-    prompter_.error(this, qs(e.what()));
-    return false;
-}
-
 void TfrmUser::fillRow(int row, const UserRow& user) {
     const std::string* values[ColumnCount] = {&user.name, &user.remark, &user.m, &user.d, &user.e};
     for (int c = 0; c < ColumnCount; ++c) {
@@ -160,12 +156,8 @@ void TfrmUser::fillRow(int row, const UserRow& user) {
 }
 
 void TfrmUser::reload(std::int64_t selectId, int fallbackRow) {
-    try {
-        rows_ = listUsers(ctx_.db);
-    } catch (const std::exception& e) {
-        showFailure(e);
+    if (!guarded(this, prompter_, ctx_.log, [&] { rows_ = listUsers(ctx_.db); }))
         rows_.clear();
-    }
     bar_->fillGrid(
         static_cast<int>(rows_.size()),
         [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, -1);
@@ -256,12 +248,9 @@ void TfrmUser::saveModified() {
 
 void TfrmUser::store(const std::function<std::string()>& save, const std::int64_t& id) {
     std::string refusal;
-    try {
-        refusal = save();
-    } catch (const std::exception& e) {
-        showFailure(e);
+    // A failed save keeps the edit open.
+    if (!guarded(this, prompter_, ctx_.log, [&] { refusal = save(); }))
         return;
-    }
     if (!refusal.empty()) {
         prompter_.message(this, qs(refusal));
         nameEdit_->setFocus();
@@ -296,20 +285,23 @@ void TfrmUser::remove() {
     if (row < 0 || row >= static_cast<int>(rows_.size()) || rows_[static_cast<std::size_t>(row)].name.empty())
         return;
     const std::int64_t id = rows_[static_cast<std::size_t>(row)].id;
-    try {
+    bool leave = false;
+    guarded(this, prompter_, ctx_.log, [&] {
         if (std::string refusal = userDeleteRefusal(ctx_.db, id, ctx_.session.userId); !refusal.empty()) {
             prompter_.message(this, qs(refusal));
+            leave = true;
             return;
         }
-        if (!confirmDelete(prompter_, this))
+        if (!confirmDelete(prompter_, this)) {
+            leave = true;
             return;
+        }
         std::string refusal = deleteUser(ctx_.db, id, ctx_.session.userId);
         if (!refusal.empty())
             prompter_.message(this, qs(refusal));
-    } catch (const std::exception& e) {
-        showFailure(e);
-    }
-    reload(0, row);
+    });
+    if (!leave)
+        reload(0, row);
 }
 
 void TfrmUser::openPermissions() {
@@ -319,9 +311,11 @@ void TfrmUser::openPermissions() {
     if (row < 0 || row >= static_cast<int>(rows_.size()))
         return;
     const UserRow user = rows_[static_cast<std::size_t>(row)];
-    TfrmLevel editor(ctx_, prompter_, user.id, qs(user.name), this);
-    if (editor.exec() == QDialog::Accepted)
-        reload(user.id);
+    guarded(this, prompter_, ctx_.log, [&] {
+        TfrmLevel editor(ctx_, prompter_, user.id, qs(user.name), this);
+        if (editor.exec() == QDialog::Accepted)
+            reload(user.id);
+    });
 }
 
 } // namespace korvane

@@ -55,7 +55,6 @@ private:
     void fillRow(int row, const UserRow& user);
     void showCurrent();
     void setState(State state);
-    bool showFailure(const std::exception& e);
 
     void addNew();
     void modify();

@@ -17,6 +17,7 @@
 #include "core/access/menu.h"
 #include "core/data/appcontext.h"
 #include "ui/app/artwork.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 #include "ui/app/windows.h"
 
@@ -189,7 +190,7 @@ void TfrmMain::openWindow(int top, int item) {
     const WindowFactory* factory = findWindowFactory(mi.windowClass);
     if (!factory)
         return;
-    try {
+    guarded(this, prompter_, ctx_.log, [&] {
         if (mi.mode == OpenMode::Child) {
             QWidget* w = (*factory)(ctx_, prompter_, nullptr);
             w->setAttribute(Qt::WA_DeleteOnClose);
@@ -204,9 +205,7 @@ void TfrmMain::openWindow(int top, int item) {
                 dialog->open();
             }
         }
-    } catch (const std::exception& e) {
-        prompter_.error(this, QString::fromStdString(e.what()));
-    }
+    });
 }
 
 void TfrmMain::openUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); }

@@ -153,7 +153,7 @@ void DocListWindow::buildFilters(QWidget* group) {
         case FilterKind::Lookup: {
             const LookupDef& def = lookupDef(f.list);
             if (!def.filtered)
-                ctx_.lookups.load(f.list);
+                guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(f.list); });
             auto* box = new LookupBox(ctx_.lookups, f.list, holder);
             box->setFieldName(caption);
             box->setMinimumWidth(120);
@@ -192,7 +192,7 @@ void DocListWindow::buildFilters(QWidget* group) {
     // car list to the fleet's cars.
     for (auto [box, tick] : departments) {
         connect(box, &LookupBox::chosen, this, [this, personBox](const QString& dept) {
-            ctx_.lookups.load(LookupList::Person, ss(dept));
+            guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Person, ss(dept)); });
             if (personBox)
                 personBox->setValue(QString());
         });
@@ -206,8 +206,9 @@ void DocListWindow::buildFilters(QWidget* group) {
                 carBox->setList(LookupList::Car);
                 return;
             }
-            ctx_.lookups.load(LookupList::FleetCar, ss(fleet));
-            carBox->setList(LookupList::FleetCar);
+            if (guarded(this, prompter_, ctx_.log,
+                        [&] { ctx_.lookups.load(LookupList::FleetCar, ss(fleet)); }))
+                carBox->setList(LookupList::FleetCar);
         });
     }
     (void)personTick;
@@ -240,11 +241,8 @@ void DocListWindow::runQuery() {
     Filter f = buildFilter(kind_, filterValues());
     Filter previous = filter_;
     filter_ = f;
-    try {
-        myRef();
-    } catch (const std::exception& e) {
+    if (!guarded(this, prompter_, ctx_.log, [&] { myRef(); })) {
         filter_ = previous;
-        prompter_.error(this, QString::fromStdString(e.what()));
         return;
     }
     queried_ = true;
@@ -260,6 +258,7 @@ void DocListWindow::myRef() {
     auto cursor = std::make_unique<ListCursor>(ctx_.db, listSql(kind_, filter_), filter_.params());
     Totals totals = listTotals(ctx_.db, kind_, filter_);
     auto* model = new ResultModel(std::move(cursor), std::move(types), this);
+    model->reportFailuresTo(this, prompter_, ctx_.log);
     QAbstractItemModel* old = grid_->model();
     grid_->setModel(model);
     delete old;
@@ -308,14 +307,12 @@ void DocListWindow::modifyCurrent() {
     if (!hasRows() || !ctx_.session.rightModify || !modifyHandler)
         return;
     const std::int64_t id = currentId();
-    if (modifyHandler(id)) {
-        try {
+    guarded(this, prompter_, ctx_.log, [&] {
+        if (modifyHandler(id)) {
             myRef();
             selectDocument(id);
-        } catch (const std::exception& e) {
-            prompter_.error(this, QString::fromStdString(e.what()));
         }
-    }
+    });
 }
 
 void DocListWindow::selectDocument(std::int64_t id) {
@@ -345,12 +342,10 @@ void DocListWindow::deleteCurrent() {
         return;
     if (!confirmDelete(prompter_, this))
         return;
-    try {
+    guarded(this, prompter_, ctx_.log, [&] {
         softDelete(ctx_.db, kind_, currentId());
         myRef();
-    } catch (const std::exception& e) {
-        prompter_.error(this, QString::fromStdString(e.what()));
-    }
+    });
 }
 
 void DocListWindow::exportList() {

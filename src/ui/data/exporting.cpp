@@ -11,6 +11,7 @@
 #include "core/data/appcontext.h"
 #include "core/data/fileerrors.h"
 #include "core/spreadsheet/sheetwriter.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 
 namespace korvane {
@@ -42,9 +43,15 @@ std::filesystem::path runExport(AppContext& ctx, Prompter& prompter, QWidget* pa
     try {
         file = exportFilePath(ctx.home.exportDir(), titleWord);
     } catch (const std::filesystem::filesystem_error& e) {
+        ctx.log.write(e);
         prompter.error(parent, cannotCreate(e.code().value()));
         return {};
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        ctx.log.write(e);
+        prompter.error(parent, cannotCreate(errno));
+        return {};
+    } catch (...) {
+        ctx.log.write("internal", "unknown exception");
         prompter.error(parent, cannotCreate(errno));
         return {};
     }
@@ -74,14 +81,18 @@ std::filesystem::path runExport(AppContext& ctx, Prompter& prompter, QWidget* pa
         cancelled = dialog->wasCanceled();
         return !cancelled;
     };
+    std::exception_ptr failure;
     try {
         job(file, progress);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
         // Nothing is left behind: the writer removes a file it could not
         // finish. A cancel the user asked for needs no message.
         std::filesystem::remove(file, ec);
         if (!cancelled)
-            prompter.error(parent, QString::fromStdString(e.what()));
+            guarded(parent, prompter, ctx.log, [&] { std::rethrow_exception(failure); });
         return {};
     }
     dialog.reset();

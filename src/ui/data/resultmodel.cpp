@@ -1,5 +1,9 @@
 #include "ui/data/resultmodel.h"
 
+#include <QTimer>
+#include <QWidget>
+
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 
 namespace korvane {
@@ -28,8 +32,14 @@ QVariant ResultModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const ValueType type = types_[static_cast<std::size_t>(index.column())];
-    if (role == Qt::DisplayRole)
-        return qs(displayValue(value(index.row(), index.column()), type));
+    if (role == Qt::DisplayRole) {
+        try {
+            return qs(displayValue(value(index.row(), index.column()), type));
+        } catch (...) {
+            const_cast<ResultModel*>(this)->report(std::current_exception());
+            return {};
+        }
+    }
     if (role == Qt::TextAlignmentRole && type != ValueType::Text)
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -53,10 +63,11 @@ void ResultModel::fetchMore(const QModelIndex& parent) {
     std::vector<std::vector<Value>> more;
     try {
         more = cursor_->fetch(kBatch);
-    } catch (const std::exception&) {
-        // The statement was interrupted (its book changed under it): the
-        // rows read so far stay; the next query reads afresh.
+    } catch (...) {
+        // The statement failed (its book changed under it, the file went
+        // away): the rows read so far stay; the next query reads afresh.
         failed_ = true;
+        report(std::current_exception());
         return;
     }
     if (more.empty())
@@ -78,6 +89,24 @@ int ResultModel::columnOf(const QString& caption) const {
         if (qs(cols[i]) == caption)
             return static_cast<int>(i);
     return -1;
+}
+
+void ResultModel::reportFailuresTo(QWidget* parent, Prompter& prompter, FailureLog& log) {
+    reportParent_ = parent;
+    prompter_ = &prompter;
+    log_ = &log;
+}
+
+void ResultModel::report(std::exception_ptr failure) {
+    // One report per list: a cell that cannot be shown is asked for on
+    // every paint.
+    if (!prompter_ || !log_ || reported_)
+        return;
+    reported_ = true;
+    // No box may open from inside a paint: the report is queued.
+    QTimer::singleShot(0, this, [this, failure] {
+        guarded(reportParent_.data(), *prompter_, *log_, [&] { std::rethrow_exception(failure); });
+    });
 }
 
 void ResultModel::fetchAll() {

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPointer>
+#include <exception>
 #include <memory>
 #include <vector>
 
 #include "core/data/doclist.h"
 
 namespace korvane {
+
+class FailureLog;
+class Prompter;
 
 class ResultModel : public QAbstractTableModel {
     Q_OBJECT
@@ -27,12 +32,22 @@ public:
     int columnOf(const QString& caption) const;
     // Reads every remaining row (for exports and tests).
     void fetchAll();
+    // Where a failure to read further rows is reported. The view asks for
+    // rows while it paints, so the report waits for the next turn of the
+    // event loop; the rows read so far stay and no more are asked for.
+    void reportFailuresTo(QWidget* parent, Prompter& prompter, FailureLog& log);
 
 private:
+    void report(std::exception_ptr failure);
+
     std::unique_ptr<ListCursor> cursor_;
     std::vector<ValueType> types_;
     std::vector<std::vector<Value>> rows_;
     bool failed_ = false;
+    bool reported_ = false;
+    QPointer<QWidget> reportParent_;
+    Prompter* prompter_ = nullptr;
+    FailureLog* log_ = nullptr;
 };
 
 } // namespace korvane

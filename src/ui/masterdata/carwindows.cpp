@@ -22,6 +22,7 @@
 #include "core/data/appcontext.h"
 #include "core/text/dates.h"
 #include "core/text/money.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 #include "ui/data/exporting.h"
 #include "ui/data/dateedit.h"
@@ -83,13 +84,11 @@ TfrmCar_M::TfrmCar_M(AppContext& ctx, Prompter& prompter, QWidget* parent)
 }
 
 void TfrmCar_M::FormCreate() {
-    try {
+    guarded(this, prompter_, ctx_.log, [&] {
         for (LookupList list :
              {LookupList::CarType, LookupList::FuelCard, LookupList::Fleet, LookupList::Driver})
             ctx_.lookups.load(list);
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
-    }
+    });
     Ref();
     setState(State::Browse);
 }
@@ -122,9 +121,16 @@ void TfrmCar_M::buildUi() {
     layOutEditor(this, grid_, details, bar_);
 
     menu_ = new QMenu(this);
-    menu_->addAction(QStringLiteral("图片管理 &I"), this, &TfrmCar_M::I1Click)->setObjectName("I1");
-    menu_->addAction(QStringLiteral("查看图片 &V"), this, &TfrmCar_M::V1Click)->setObjectName("V1");
-    menu_->addAction(QStringLiteral("图片列表 &L"), this, &TfrmCar_M::L1Click)->setObjectName("L1");
+    // The picture windows read the image folder and the book.
+    auto guardedAction = [this](void (TfrmCar_M::*click)()) {
+        return [this, click] { guarded(this, prompter_, ctx_.log, [&] { (this->*click)(); }); };
+    };
+    menu_->addAction(QStringLiteral("图片管理 &I"), this, guardedAction(&TfrmCar_M::I1Click))
+        ->setObjectName("I1");
+    menu_->addAction(QStringLiteral("查看图片 &V"), this, guardedAction(&TfrmCar_M::V1Click))
+        ->setObjectName("V1");
+    menu_->addAction(QStringLiteral("图片列表 &L"), this, guardedAction(&TfrmCar_M::L1Click))
+        ->setObjectName("L1");
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->popup(grid_->viewport()->mapToGlobal(pos)); });
@@ -226,12 +232,8 @@ void TfrmCar_M::fillRow(int row, const CarRow& car) {
 }
 
 void TfrmCar_M::Ref() {
-    try {
-        rows_ = register_.list();
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
+    if (!guarded(this, prompter_, ctx_.log, [&] { rows_ = register_.list(); }))
         rows_.clear();
-    }
     bar_->fillGrid(
         static_cast<int>(rows_.size()),
         [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, rows_.empty() ? -1 : 0);
@@ -371,12 +373,8 @@ void TfrmCar_M::ButSaveClick() {
     if (refuseUnacceptedField(this, prompter_))
         return;
     CarOutcome outcome;
-    try {
-        outcome = register_.add(typedValues());
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
+    if (!guarded(this, prompter_, ctx_.log, [&] { outcome = register_.add(typedValues()); }))
         return;
-    }
     if (!outcome.stored()) {
         refuse(outcome);
         return;
@@ -393,13 +391,11 @@ void TfrmCar_M::ButSaveEditClick() {
     if (refuseUnacceptedField(this, prompter_))
         return;
     CarOutcome outcome;
-    try {
-        // The stored plate of this very row is the old plate of a rename.
-        outcome = register_.modify(rows_[static_cast<std::size_t>(row)].id, typedValues());
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
+    if (!guarded(this, prompter_, ctx_.log, [&] {
+            // The stored plate of this very row is the old plate of a rename.
+            outcome = register_.modify(rows_[static_cast<std::size_t>(row)].id, typedValues());
+        }))
         return;
-    }
     if (!outcome.stored()) {
         refuse(outcome);
         return;
@@ -435,11 +431,7 @@ void TfrmCar_M::ButDelClick() {
         return;
     if (!confirmDelete(prompter_, this))
         return;
-    try {
-        register_.remove(id);
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
-    }
+    guarded(this, prompter_, ctx_.log, [&] { register_.remove(id); });
     Ref();
 }
 
@@ -486,11 +478,7 @@ TfrmCar_Q::TfrmCar_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
         tick->setObjectName(QStringLiteral("CheckBox%1").arg(cell + 1));
         QWidget* control = nullptr;
         if (f.kind == FilterKind::Lookup) {
-            try {
-                ctx_.lookups.load(f.list);
-            } catch (const std::exception& e) {
-                prompter_.error(this, qs(e.what()));
-            }
+            guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(f.list); });
             auto* box = new LookupBox(ctx_.lookups, f.list, group);
             box->setFieldName(tick->text().remove(QLatin1Char(' ')));
             connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
@@ -566,14 +554,13 @@ void TfrmCar_Q::runQuery() {
     types.push_back(ValueType::Int); // ID
     ResultModel* model = nullptr;
     std::int64_t count = 0;
-    try {
-        auto cursor = std::make_unique<ListCursor>(ctx_.db, carQuerySql(f), f.params());
-        count = carQueryCount(ctx_.db, f);
-        model = new ResultModel(std::move(cursor), std::move(types), this);
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
+    if (!guarded(this, prompter_, ctx_.log, [&] {
+            auto cursor = std::make_unique<ListCursor>(ctx_.db, carQuerySql(f), f.params());
+            count = carQueryCount(ctx_.db, f);
+            model = new ResultModel(std::move(cursor), std::move(types), this);
+            model->reportFailuresTo(this, prompter_, ctx_.log);
+        }))
         return;
-    }
     filter_ = f;
     QAbstractItemModel* old = grid_->model();
     grid_->setModel(model);
@@ -592,12 +579,8 @@ void TfrmCar_Q::exportList() {
     if (!queried_ || !ctx_.session.rightExport)
         return;
     std::int64_t expected = 0;
-    try {
-        expected = carQueryCount(ctx_.db, filter_);
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
+    if (!guarded(this, prompter_, ctx_.log, [&] { expected = carQueryCount(ctx_.db, filter_); }))
         return;
-    }
     runExport(ctx_, prompter_, this, kCarExportTitle, expected,
               [this](const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
                   exportCarList(ctx_.db, filter_, ctx_.session.organisation.name, file, progress);

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "core/data/appcontext.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 
 namespace korvane {
@@ -74,12 +75,10 @@ void NameFinderDialog::showEvent(QShowEvent* event) {
 
 void NameFinderDialog::FormShow() {
     std::vector<FoundName> rows;
-    try {
+    guarded(this, prompter_, ctx_.log, [&] {
         rows = kind_ == FinderKind::Address ? findAddresses(ctx_.db, ss(searchText_))
                                             : findMatters(ctx_.db, ss(searchText_));
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
-    }
+    });
     const QColor evenColour = palette().color(QPalette::ToolTipBase);
     grid_->clearContents();
     grid_->setRowCount(static_cast<int>(rows.size()));

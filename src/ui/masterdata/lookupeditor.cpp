@@ -12,6 +12,7 @@
 
 #include "core/data/appcontext.h"
 #include "core/db/schema.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 
 namespace korvane {
@@ -152,12 +153,8 @@ void LookupEditorWindow::fillRow(int row, const LookupRow& values) {
 }
 
 void LookupEditorWindow::refreshList() {
-    try {
-        rows_ = table_.list();
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
+    if (!guarded(this, prompter_, ctx_.log, [&] { rows_ = table_.list(); }))
         rows_.clear();
-    }
     bar_->fillGrid(
         static_cast<int>(rows_.size()),
         [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, rows_.empty() ? -1 : 0);
@@ -226,12 +223,8 @@ void LookupEditorWindow::ButSaveClick() {
     if (state_ != State::New)
         return;
     LookupOutcome outcome;
-    try {
-        outcome = table_.add(typedValues());
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
+    if (!guarded(this, prompter_, ctx_.log, [&] { outcome = table_.add(typedValues()); }))
         return;
-    }
     if (!outcome.stored()) {
         refuse(outcome);
         return;
@@ -248,12 +241,9 @@ void LookupEditorWindow::ButSaveEditClick() {
     if (row < 0 || row >= static_cast<int>(rows_.size()))
         return;
     LookupOutcome outcome;
-    try {
-        outcome = table_.modify(rows_[static_cast<std::size_t>(row)].id, typedValues());
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
+    if (!guarded(this, prompter_, ctx_.log,
+                 [&] { outcome = table_.modify(rows_[static_cast<std::size_t>(row)].id, typedValues()); }))
         return;
-    }
     if (!outcome.stored()) {
         refuse(outcome);
         return;
@@ -291,19 +281,22 @@ void LookupEditorWindow::ButDelClick() {
     const LookupRow current = rows_[static_cast<std::size_t>(row)];
     if (current.values[0].empty())
         return;
-    try {
+    bool leave = false;
+    guarded(this, prompter_, ctx_.log, [&] {
         const std::string refusal = table_.deleteRefusal(current.values[0]);
         if (!refusal.empty()) {
             prompter_.message(this, qs(refusal));
+            leave = true;
             return;
         }
-        if (!confirmDelete(prompter_, this))
+        if (!confirmDelete(prompter_, this)) {
+            leave = true;
             return;
+        }
         table_.remove(current.id);
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
-    }
-    refreshList();
+    });
+    if (!leave)
+        refreshList();
 }
 
 void LookupEditorWindow::ButExiClick() {

@@ -21,6 +21,7 @@
 
 #include "core/data/appcontext.h"
 #include "core/data/doclist.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 #include "ui/data/exporting.h"
 #include "ui/data/dateedit.h"
@@ -71,11 +72,7 @@ RosterEditorWindow::RosterEditorWindow(AppContext& ctx, Prompter& prompter, cons
 void RosterEditorWindow::FormCreate() {
     for (const RosterColumn& c : def_.columns)
         if (c.field == RosterField::Department) {
-            try {
-                ctx_.lookups.load(LookupList::Department);
-            } catch (const std::exception& e) {
-                showError(e);
-            }
+            guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Department); });
             break;
         }
     Ref();
@@ -268,12 +265,8 @@ void RosterEditorWindow::Ref() {
 }
 
 void RosterEditorWindow::reload(std::int64_t selectId) {
-    try {
-        rows_ = roster_.list();
-    } catch (const std::exception& e) {
-        showError(e);
+    if (!guarded(this, prompter_, ctx_.log, [&] { rows_ = roster_.list(); }))
         rows_.clear();
-    }
     int current = rows_.empty() ? -1 : 0;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         if (selectId != 0 && rows_[i].id == selectId)
@@ -373,10 +366,6 @@ void RosterEditorWindow::refuse(const RosterOutcome& outcome) {
         w->setFocus();
 }
 
-void RosterEditorWindow::showError(const std::exception& e) {
-    prompter_.error(this, qs(e.what()));
-}
-
 void RosterEditorWindow::ButNewClick() {
     if (state_ != State::Browse)
         return;
@@ -428,12 +417,8 @@ void RosterEditorWindow::ButSaveClick() {
     if (refuseUnacceptedField(this, prompter_))
         return;
     RosterOutcome outcome;
-    try {
-        outcome = roster_.add(typedValues());
-    } catch (const std::exception& e) {
-        showError(e);
+    if (!guarded(this, prompter_, ctx_.log, [&] { outcome = roster_.add(typedValues()); }))
         return;
-    }
     if (!outcome.stored()) {
         refuse(outcome);
         return;
@@ -453,12 +438,8 @@ void RosterEditorWindow::ButSaveEditClick() {
     if (refuseUnacceptedField(this, prompter_))
         return;
     RosterOutcome outcome;
-    try {
-        outcome = roster_.modify(current->id, typedValues());
-    } catch (const std::exception& e) {
-        showError(e);
+    if (!guarded(this, prompter_, ctx_.log, [&] { outcome = roster_.modify(current->id, typedValues()); }))
         return;
-    }
     if (!outcome.stored()) {
         refuse(outcome);
         return;
@@ -496,12 +477,8 @@ void RosterEditorWindow::ButDelClick() {
     if (!confirmDelete(prompter_, this))
         return;
     const int at = grid_->currentRow();
-    try {
-        roster_.remove(row->id);
-    } catch (const std::exception& e) {
-        showError(e);
+    if (!guarded(this, prompter_, ctx_.log, [&] { roster_.remove(row->id); }))
         return;
-    }
     reload(0);
     // The row that took the deleted one's place becomes current.
     if (grid_->rowCount() > 0)
@@ -532,11 +509,7 @@ RosterQueryWindow::RosterQueryWindow(AppContext& ctx, Prompter& prompter, const 
         auto* tick = new QCheckBox(qs(std::string(f.caption)), group);
         QWidget* control = nullptr;
         if (f.kind == RosterFilterKind::Equals) {
-            try {
-                ctx_.lookups.load(LookupList::Department);
-            } catch (const std::exception& e) {
-                prompter_.error(this, qs(e.what()));
-            }
+            guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Department); });
             auto* box = new LookupBox(ctx_.lookups, LookupList::Department, group);
             box->setFieldName(tick->text().remove(QLatin1Char(' ')));
             connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
@@ -613,14 +586,13 @@ void RosterQueryWindow::runQuery() {
     const Filter f = roster_.queryFilter(ticks());
     ResultModel* model = nullptr;
     std::int64_t listed = 0;
-    try {
-        auto cursor = std::make_unique<ListCursor>(ctx_.db, roster_.querySql(f), f.params());
-        listed = roster_.queryCount(f);
-        model = new ResultModel(std::move(cursor), {}, this);
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
+    if (!guarded(this, prompter_, ctx_.log, [&] {
+            auto cursor = std::make_unique<ListCursor>(ctx_.db, roster_.querySql(f), f.params());
+            listed = roster_.queryCount(f);
+            model = new ResultModel(std::move(cursor), {}, this);
+            model->reportFailuresTo(this, prompter_, ctx_.log);
+        }))
         return;
-    }
     QAbstractItemModel* old = grid_->model();
     grid_->setModel(model);
     delete old;

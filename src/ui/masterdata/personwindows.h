@@ -95,7 +95,6 @@ private:
     const Field* fieldOf(std::string_view column) const;
     RosterValues typedValues() const;
     void refuse(const RosterOutcome& outcome);
-    void showError(const std::exception& e);
 
     AppContext& ctx_;
     Prompter& prompter_;

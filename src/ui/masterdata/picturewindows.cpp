@@ -18,6 +18,7 @@
 #include <exception>
 
 #include "core/data/appcontext.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 
 namespace korvane {
@@ -138,10 +139,12 @@ TfrmPic_M::TfrmPic_M(AppContext& ctx, Prompter& prompter, const std::string& pla
         return QFileDialog::getOpenFileName(this, QStringLiteral("打开"), QString(),
                                             QStringLiteral("*.jpg (*.jpg *.JPG)"));
     };
-    connect(open_, &QPushButton::clicked, this, &TfrmPic_M::openClick);
-    connect(upload_, &QPushButton::clicked, this, &TfrmPic_M::uploadClick);
-    connect(compress_, &QPushButton::clicked, this, &TfrmPic_M::compressClick);
-    connect(delete_, &QPushButton::clicked, this, &TfrmPic_M::deleteClick);
+    // Each reaches the picture files; a failure is shown, never thrown on.
+    for (auto [button, click] :
+         {std::pair{open_, &TfrmPic_M::openClick}, std::pair{upload_, &TfrmPic_M::uploadClick},
+          std::pair{compress_, &TfrmPic_M::compressClick}, std::pair{delete_, &TfrmPic_M::deleteClick}})
+        connect(button, &QPushButton::clicked, this,
+                [this, click] { guarded(this, prompter_, ctx_.log, [&] { (this->*click)(); }); });
     connect(exit_, &QPushButton::clicked, this, &QDialog::reject);
     reload();
 }
@@ -298,11 +301,7 @@ void TfrmPic_List::FormShow() {
     boxes_.clear();
     images_.clear();
     std::vector<GalleryCar> cars;
-    try {
-        cars = galleryCars(ctx_.db);
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
-    }
+    guarded(this, prompter_, ctx_.log, [&] { cars = galleryCars(ctx_.db); });
     const std::filesystem::path imageDir = ctx_.home.imageDir();
     const PixelRect area = galleryImageArea();
     for (std::size_t i = 0; i < cars.size(); ++i) {
@@ -343,12 +342,8 @@ bool TfrmPic_List::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmPic_List::openViewer(std::int64_t carId) {
     std::optional<std::string> plate;
-    try {
-        plate = carPlate(ctx_.db, carId);
-    } catch (const std::exception& e) {
-        prompter_.error(this, qs(e.what()));
+    if (!guarded(this, prompter_, ctx_.log, [&] { plate = carPlate(ctx_.db, carId); }))
         return;
-    }
     if (!plate)
         return;
     TfrmPic_V viewer(qs(*plate), pictureFiles(ctx_.home.imageDir(), *plate).picture, this);

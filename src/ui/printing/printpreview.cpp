@@ -10,6 +10,7 @@
 
 #include "core/data/appcontext.h"
 #include "core/printing/printforms.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 #include "ui/printing/pagepainter.h"
 
@@ -72,12 +73,8 @@ void PrintPreviewWindow::exportPdf() {
         return;
     if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         file += QStringLiteral(".pdf");
-    try {
-        writePdf(layout_, file);
-    } catch (const std::exception& e) {
-        prompter_.error(this, QString::fromUtf8(e.what()));
+    if (!guarded(this, prompter_, ctx_.log, [&] { writePdf(layout_, file); }))
         return;
-    }
     prompter_.information(this, QStringLiteral("已导出PDF文件：") + file, QStringLiteral("导出PDF"));
 }
 
@@ -89,12 +86,8 @@ void showPrintPreview(AppContext& ctx, Prompter& prompter, const PageLayout& lay
 bool printWithPreview(AppContext& ctx, Prompter& prompter, QWidget* parent,
                       const std::function<PageLayout(Database&)>& build) {
     PageLayout layout;
-    try {
-        layout = build(ctx.db);
-    } catch (const std::exception& e) {
-        prompter.error(parent, QString::fromUtf8(e.what()));
+    if (!guarded(parent, prompter, ctx.log, [&] { layout = build(ctx.db); }))
         return false;
-    }
     showPrintPreview(ctx, prompter, layout, parent);
     return true;
 }

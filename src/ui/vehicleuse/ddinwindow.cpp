@@ -15,6 +15,7 @@
 #include "core/data/appcontext.h"
 #include "core/db/schema.h"
 #include "core/printing/printforms.h"
+#include "ui/app/guard.h"
 #include "ui/app/prompter.h"
 #include "ui/data/entrykeys.h"
 #include "ui/data/dateedit.h"
@@ -74,9 +75,10 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     resize(870, 390);
 
     // The lists of the form.
+    // A list that cannot be read stays empty; the form still opens.
     for (LookupList l : {LookupList::Car, LookupList::Driver, LookupList::Department, LookupList::UseType,
                          LookupList::Fleet})
-        ctx_.lookups.load(l);
+        guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(l); });
 
     auto* use = new QGroupBox(QStringLiteral("用车信息 具体事宜处 按回车或鼠标双击可以选择..."), this);
     useDate = dateEdit(use, QStringLiteral("用车日期"));
@@ -192,18 +194,22 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
             car->setList(LookupList::Car);
             return;
         }
-        ctx_.lookups.load(LookupList::FleetCar, ss(f));
-        car->setList(LookupList::FleetCar);
+        if (guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::FleetCar, ss(f)); }))
+            car->setList(LookupList::FleetCar);
     });
-    connect(department, &LookupBox::chosen, this,
-            [this](const QString& d) { ctx_.lookups.load(LookupList::Person, ss(d)); });
+    connect(department, &LookupBox::chosen, this, [this](const QString& d) {
+        guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Person, ss(d)); });
+    });
     // Opening the user list shows the persons of the department shown.
-    connect(user, &LookupBox::aboutToShowPopup, this,
-            [this] { ctx_.lookups.load(LookupList::Person, ss(department->value())); });
+    connect(user, &LookupBox::aboutToShowPopup, this, [this] {
+        guarded(this, prompter_, ctx_.log,
+                [&] { ctx_.lookups.load(LookupList::Person, ss(department->value())); });
+    });
     connect(car, &LookupBox::chosen, this, &TfrmDD_In::carChosen);
     for (QLineEdit* e : {matter, fromPlace, destination, backPlace})
         e->installEventFilter(this);
-    connect(moreDestinations, &QPushButton::clicked, this, [this] { openFinder(nullptr); });
+    connect(moreDestinations, &QPushButton::clicked, this,
+            [this] { guarded(this, prompter_, ctx_.log, [&] { openFinder(nullptr); }); });
     connect(saveButton, &QPushButton::clicked, this, &TfrmDD_In::BitBtn1Click);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -226,12 +232,14 @@ void TfrmDD_In::showEvent(QShowEvent* event) {
     if (initialised_)
         return;
     initialised_ = true;
-    if (!fromApplication_) {
-        if (key_ == 0)
-            myNew();
-        else
-            myLoad();
-    }
+    guarded(this, prompter_, ctx_.log, [&] {
+        if (!fromApplication_) {
+            if (key_ == 0)
+                myNew();
+            else
+                myLoad();
+        }
+    });
     keys_->markClean();
 }
 
@@ -262,11 +270,8 @@ void TfrmDD_In::myNew() {
 
 void TfrmDD_In::myLoad() {
     std::optional<TripForm> form;
-    try {
-        form = loadTrip(ctx_.db, key_);
-    } catch (const std::exception& e) {
-        prompter_.error(this, QString::fromStdString(e.what()));
-    }
+    // A document that cannot be read leaves an empty form.
+    guarded(this, prompter_, ctx_.log, [&] { form = loadTrip(ctx_.db, key_); });
     if (!form) {
         myNew();
         return;
@@ -279,13 +284,13 @@ void TfrmDD_In::fill(const TripForm& f) {
     kind->setValue(qs(f.kind));
     fleet->setValue(qs(f.fleet));
     if (!f.fleet.empty()) {
-        ctx_.lookups.load(LookupList::FleetCar, f.fleet);
-        car->setList(LookupList::FleetCar);
+        if (guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::FleetCar, f.fleet); }))
+            car->setList(LookupList::FleetCar);
     }
     car->setValue(qs(f.car));
     driver->setValue(qs(f.driver));
     department->setValue(qs(f.department));
-    ctx_.lookups.load(LookupList::Person, f.department);
+    guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Person, f.department); });
     user->setValue(qs(f.user));
     matter->setText(qs(f.matter));
     tolls->setText(qs(f.tolls));
@@ -339,13 +344,11 @@ void TfrmDD_In::carChosen(const QString& chosen) {
     // Proposals are for new documents only.
     if (key_ != 0 || chosen.isEmpty())
         return;
-    try {
+    guarded(this, prompter_, ctx_.log, [&] {
         CarProposal p = proposeForCar(ctx_.db, ss(chosen));
         startReading->setText(qs(p.startReading));
         driver->setValue(qs(p.driver));
-    } catch (const std::exception& e) {
-        prompter_.error(this, QString::fromStdString(e.what()));
-    }
+    });
 }
 
 QWidget* TfrmDD_In::widgetFor(TripField field) const {
@@ -377,17 +380,20 @@ void TfrmDD_In::BitBtn1Click() {
     if (refuseUnacceptedField(this, prompter_))
         return;
     TripSaved saved;
-    try {
-        saved = saveTrip(ctx_.db, ctx_.session, readForm(), key_, sourceApplication_);
-    } catch (const TripError& e) {
-        prompter_.message(this, QString::fromStdString(e.what()));
-        if (QWidget* w = widgetFor(e.focus()))
-            w->setFocus();
+    bool refused = false;
+    const bool stored = guarded(this, prompter_, ctx_.log, [&] {
+        try {
+            saved = saveTrip(ctx_.db, ctx_.session, readForm(), key_, sourceApplication_);
+        } catch (const TripError& e) {
+            // A refusal of the form, not a failure: said and the field focused.
+            refused = true;
+            prompter_.message(this, QString::fromStdString(e.what()));
+            if (QWidget* w = widgetFor(e.focus()))
+                w->setFocus();
+        }
+    });
+    if (!stored || refused)
         return;
-    } catch (const std::exception& e) {
-        prompter_.error(this, QString::fromStdString(e.what()));
-        return;
-    }
     savedSome_ = true;
     if (key_ != 0) {
         prompter_.message(this, QStringLiteral("用车单 修改 保存成功！"));
@@ -396,11 +402,8 @@ void TfrmDD_In::BitBtn1Click() {
     }
     newNumber_ = saved.number;
     prompter_.message(this, QStringLiteral("用车单 新增 保存成功！"));
-    try {
-        previewer(PrintDD(ctx_.db, Filter().equals("theNum", newNumber_)));
-    } catch (const std::exception& e) {
-        prompter_.error(this, QString::fromStdString(e.what()));
-    }
+    guarded(this, prompter_, ctx_.log,
+            [&] { previewer(PrintDD(ctx_.db, Filter().equals("theNum", newNumber_))); });
     if (prompter_.question(this, QStringLiteral("确认继续 新增用车单吗？"), QStringLiteral("信息提示"))) {
         // A further document entered here is an ordinary new one.
         sourceApplication_.clear();
@@ -452,7 +455,7 @@ bool TfrmDD_In::eventFilter(QObject* watched, QEvent* event) {
                            (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
                             static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
         if (enter || event->type() == QEvent::MouseButtonDblClick) {
-            openFinder(field);
+            guarded(this, prompter_, ctx_.log, [&] { openFinder(field); });
             return true;
         }
     }
