@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/text/money.h"
 #include "support.h"
 #include "ui/app/guard.h"
 
@@ -11,6 +12,14 @@ using namespace korvane;
 using namespace korvane::testing;
 
 TEST_F(WindowTest, GuardShowsFailuresAndLogsThem) {
+    // An amount that is no amount tells the clerk what is wrong with it.
+    std::string moneyRefusal;
+    try {
+        Money::parse("1.2.3");
+    } catch (const MoneyParseError& e) {
+        moneyRefusal = e.what();
+    }
+    ASSERT_FALSE(moneyRefusal.empty());
     struct Case {
         std::function<void()> fail;
         QString shownStart;
@@ -18,6 +27,7 @@ TEST_F(WindowTest, GuardShowsFailuresAndLogsThem) {
     } cases[] = {
         {[&] { ctx->db.execute("SELECT * FROM NoSuchTable"); }, QStringLiteral("no such table"), "[database]"},
         {[] { throw std::runtime_error("无法写入文件：x.xlsx"); }, QStringLiteral("无法写入文件：x.xlsx"), "[failure]"},
+        {[] { Money::parse("1.2.3"); }, QString::fromStdString(moneyRefusal), "[internal]"},
         {[] { std::map<int, int>().at(1); }, QStringLiteral("内部错误（详见日志 "), "[internal]"},
         {[] { throw 42; }, QStringLiteral("内部错误（详见日志 "), "unknown exception"},
     };
