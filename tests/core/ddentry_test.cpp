@@ -2,6 +2,7 @@
 
 #include "core/access/users.h"
 #include "core/data/doclist.h"
+#include "core/db/schema.h"
 #include "core/vehicleuse/ddentry.h"
 #include "core/vehicleuse/ddkind.h"
 #include "support.h"
@@ -188,4 +189,29 @@ TEST_F(TripEntryTest, TripListAndTotalsUseTheLiveRowIndex) {
     EXPECT_NE(list.find("INDEX ix_UDD_live"), std::string::npos) << list;
     EXPECT_EQ(list.find("TEMP B-TREE"), std::string::npos) << list;
     EXPECT_NE(totals.find("COVERING INDEX ix_UDD_live"), std::string::npos) << totals;
+}
+
+// A book whose planner statistics were gathered keeps finding a car's latest
+// trip through the car index after the live-row index was widened.
+TEST_F(TripEntryTest, WideningTheLiveRowIndexKeepsThePlannerStatisticsWhole) {
+    {
+        Transaction tx(db);
+        for (int i = 0; i < 300; ++i)
+            db.execute("INSERT INTO UDD (theDate, theNum, theDel, CarNum, BCount, FCount) "
+                       "VALUES ('2014-05-01', ?, '否', ?, 0, ?)",
+                       {"1405" + std::to_string(100000 + i), i % 30 ? "京A1" : "京A'2", i});
+        tx.commit();
+    }
+    // A book of the previous layout, analysed.
+    db.executeScript("DROP INDEX ix_UDD_live; CREATE INDEX ix_UDD_live ON UDD (theDel, theNum); ANALYZE");
+    db.setUserVersion(1);
+    migrate(db);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_stat1 WHERE idx = 'ix_UDD_live'")->toInt(), 1);
+    Query q = db.query("EXPLAIN QUERY PLAN SELECT FCount FROM UDD WHERE (CarNum = ?) AND (theDel = '否') "
+                       "ORDER BY ID DESC LIMIT 1",
+                       {"京A'2"});
+    std::string plan;
+    while (q.next())
+        plan += q.getText(q.columnCount() - 1) + "; ";
+    EXPECT_NE(plan.find("ix_UDD_car"), std::string::npos) << plan;
 }

@@ -235,6 +235,11 @@ void migrateTo1(Database& db) {
 void migrateTo2(Database& db) {
     db.executeScript("DROP INDEX IF EXISTS ix_UDD_live");
     db.executeScript("CREATE INDEX ix_UDD_live ON UDD (theDel, theNum, M_GL, M_TC, M_QT, FCount, BCount, M_CB, DMin)");
+    // A book whose planner statistics were gathered (after a bulk load) gets
+    // them for the new index too: without them the planner takes the index
+    // for a very narrow one and reads every trip to find one car's latest.
+    if (db.scalar("SELECT 1 FROM sqlite_master WHERE name = 'sqlite_stat1'"))
+        db.executeScript("ANALYZE ix_UDD_live");
 }
 
 // Ordered migrations: entry i brings the book from version i to i + 1.

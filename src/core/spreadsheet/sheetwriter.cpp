@@ -1,5 +1,7 @@
 #include "core/spreadsheet/sheetwriter.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -102,6 +104,22 @@ double textWidth(std::string_view text) {
         width += byte >= 0xE0 ? kWideCharWidth : kNarrowCharWidth;
     }
     return width;
+}
+
+// The width of a number as the cell shows it (money with two decimals,
+// other numbers in full), counted without printing it for the common cases:
+// an export writes hundreds of thousands of them.
+double numberWidth(double value, bool money) {
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && (money || magnitude == std::floor(magnitude))) {
+        int digits = 1;
+        for (double p = 10; p <= magnitude; p *= 10)
+            ++digits;
+        return (digits + (value < 0 ? 1 : 0) + (money ? 3 : 0)) * kNarrowCharWidth;
+    }
+    char shown[64];
+    std::snprintf(shown, sizeof shown, money ? "%.2f" : "%.15g", value);
+    return textWidth(shown);
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -230,11 +248,9 @@ struct SheetWriter::Impl {
     }
 
     void writeNumber(int column, double value, lxw_format* format) {
-        // As the cell shows it: money with two decimals, other numbers in full.
-        char shown[64];
         const bool money = layout.columns[static_cast<std::size_t>(column)].kind == ColumnKind::Money;
-        std::snprintf(shown, sizeof shown, money ? "%.2f" : "%.15g", value);
-        measure(column, shown);
+        double& widestSoFar = widest[static_cast<std::size_t>(column)];
+        widestSoFar = std::max(widestSoFar, numberWidth(value, money));
         check(worksheet_write_number(worksheet, nextRow, static_cast<lxw_col_t>(column), value, format),
               "写单元格");
     }
