@@ -1,6 +1,6 @@
 #include "core/data/instancelock.h"
 
-#include "core/data/fileerrors.h"
+#include "core/text/fileerrors.h"
 
 #include <cerrno>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "core/data/fileerrors.h"
+#include "core/text/fileerrors.h"
 #include "core/data/home.h"
 #include "core/data/ini.h"
 #include "core/data/instancelock.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "core/text/fileerrors.h"
 #include "core/db/database.h"
 
 namespace korvane {
@@ -51,7 +52,9 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, const char* 
 }
 
 std::string errorText(const std::error_code& ec) {
-    return ec.message();
+    return ec.category() == std::generic_category() || ec.category() == std::system_category()
+               ? fileErrorCause(ec.value())
+               : ec.message();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/spreadsheet/sheetwriter.h"
 
+#include "core/text/fileerrors.h"
+
 #include <cmath>
 
 #include <algorithm>
@@ -407,7 +409,7 @@ void SheetWriter::open(const std::filesystem::path& path, SheetLayout layout) {
         if (!existed)
             std::filesystem::remove(path, ec);
     } else {
-        throw SpreadsheetError("导出文件" + file + "失败：无法写入（" + std::strerror(errno) +
+        throw SpreadsheetError("导出文件" + file + "失败：无法写入（" + fileErrorCause(errno) +
                                "）。文件可能正被其他程序打开，或没有写权限");
     }
 

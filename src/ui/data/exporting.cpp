@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "core/data/appcontext.h"
-#include "core/data/fileerrors.h"
+#include "core/text/fileerrors.h"
 #include "core/spreadsheet/sheetwriter.h"
 #include "ui/app/guard.h"
 #include "ui/app/prompter.h"

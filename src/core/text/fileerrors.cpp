@@ -1,4 +1,4 @@
-#include "core/data/fileerrors.h"
+#include "core/text/fileerrors.h"
 
 #include <cerrno>
 #include <cstring>
