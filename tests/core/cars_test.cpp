@@ -285,25 +285,6 @@ TEST_F(CarQueryTest, EachTickedConditionNarrowsTheListWithBoundValues) {
 
 // ---- the export, looked at inside the file
 
-std::string zipEntry(const std::filesystem::path& file, const std::string& name) {
-    int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-    if (!archive) {
-        ADD_FAILURE() << "not a zip file: " << file;
-        return {};
-    }
-    std::string content;
-    if (zip_file_t* entry = zip_fopen(archive, name.c_str(), 0)) {
-        char buffer[8192];
-        zip_int64_t got;
-        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0)
-            content.append(buffer, static_cast<std::size_t>(got));
-        zip_fclose(entry);
-    }
-    zip_discard(archive);
-    return content;
-}
-
 std::vector<std::string> matches(const std::string& text, const std::string& pattern) {
     std::vector<std::string> found;
     std::regex re(pattern);
@@ -346,8 +327,8 @@ TEST_F(CarQueryTest, EmptyExportHasTitleAndBorderedHeadingsInALandscapePage) {
                             "保险到期", "保养到期", "营运到期", "购买日期", "购车总款", "月租金", "公里成本",
                             "加油卡号", "油卡余额", "类型", "车队名称", "驾驶员", "备注"));
 
-    const std::string sheet = zipEntry(file, "xl/worksheets/sheet1.xml");
-    const std::string styles = zipEntry(file, "xl/styles.xml");
+    const std::string sheet = korvane::testing::zipEntry(file, "xl/worksheets/sheet1.xml");
+    const std::string styles = korvane::testing::zipEntry(file, "xl/styles.xml");
     EXPECT_THAT(sheet, HasSubstr("<mergeCell ref=\"A1:U1\"/>"));
     EXPECT_THAT(sheet, HasSubstr("orientation=\"landscape\""));
     EXPECT_THAT(sheet, HasSubstr("共&amp;N页，第&amp;P页</oddFooter>"));
@@ -372,7 +353,7 @@ TEST_F(CarQueryTest, ExportWritesTheListedCarsWithTextsKept) {
                             "123456.78", "0", "0.125", "0001", "0", "自购", "二队", "王师傅", ""));
     EXPECT_EQ(data.rows[2][0], "2");
     EXPECT_EQ(data.rows[2][1], "京A1");
-    const std::string sheet = zipEntry(file, "xl/worksheets/sheet1.xml");
+    const std::string sheet = korvane::testing::zipEntry(file, "xl/worksheets/sheet1.xml");
     // The plate, the engine number and the date are string cells.
     for (const char* ref : {"B3", "F3", "H3", "P3"})
         EXPECT_THAT(matches(sheet, std::string("(<c r=\"") + ref + "\"[^>]*>)").at(0),

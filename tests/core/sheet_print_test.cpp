@@ -19,27 +19,6 @@ using ::testing::HasSubstr;
 
 namespace {
 
-std::string zipPart(const std::filesystem::path& file, const std::string& name) {
-    int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-    if (!archive) {
-        ADD_FAILURE() << "not a zip file: " << file;
-        return {};
-    }
-    std::string content;
-    if (zip_file_t* part = zip_fopen(archive, name.c_str(), 0)) {
-        char buffer[8192];
-        zip_int64_t got;
-        while ((got = zip_fread(part, buffer, sizeof buffer)) > 0)
-            content.append(buffer, static_cast<std::size_t>(got));
-        zip_fclose(part);
-    } else {
-        ADD_FAILURE() << "no part " << name << " in " << file;
-    }
-    zip_close(archive);
-    return content;
-}
-
 // Width of every column that has one of its own, by its number (1 = A).
 std::map<int, double> columnWidths(const std::string& sheet) {
     std::map<int, double> widths;
@@ -71,13 +50,13 @@ TEST(SheetPrintTest, PrintsOnePageWideInLandscapeWithHeadingsOnEveryPage) {
     writer.addRow(std::vector<CellValue>(21, std::string("京A12345")));
     writer.finish();
 
-    const std::string sheet = zipPart(file, "xl/worksheets/sheet1.xml");
+    const std::string sheet = korvane::testing::zipEntry(file, "xl/worksheets/sheet1.xml");
     EXPECT_THAT(sheet, HasSubstr("<pageSetUpPr fitToPage=\"1\"/>"));
     EXPECT_THAT(sheet, HasSubstr("orientation=\"landscape\""));
     EXPECT_THAT(sheet, HasSubstr("fitToHeight=\"0\""));
     EXPECT_THAT(sheet, ::testing::Not(HasSubstr("fitToWidth=\"0\"")));
     // The title is row 1, on the first page only; row 2 repeats.
-    EXPECT_THAT(zipPart(file, "xl/workbook.xml"),
+    EXPECT_THAT(korvane::testing::zipEntry(file, "xl/workbook.xml"),
                 HasSubstr("<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">Sheet1!$2:$2</definedName>"));
 }
 
@@ -106,7 +85,7 @@ TEST(SheetPrintTest, ColumnsGrowToTheirLongestTextUpToACap) {
 
     // Widths as written: the sheet's width plus the padding the format adds
     // (under one unit).
-    const std::map<int, double> widths = columnWidths(zipPart(file, "xl/worksheets/sheet1.xml"));
+    const std::map<int, double> widths = columnWidths(korvane::testing::zipEntry(file, "xl/worksheets/sheet1.xml"));
     struct Case {
         int column;
         double least, most; // what the written width lies between

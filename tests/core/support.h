@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <zip.h>
 
 #include "core/data/home.h"
 #include "core/data/settings.h"
@@ -34,6 +35,29 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// One part of a zip file (an .xlsx) as text; a missing file or part is a
+// test failure.
+inline std::string zipEntry(const std::filesystem::path& file, const std::string& name) {
+    int error = 0;
+    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
+    if (!archive) {
+        ADD_FAILURE() << "not a zip file: " << file;
+        return {};
+    }
+    std::string content;
+    if (zip_file_t* entry = zip_fopen(archive, name.c_str(), 0)) {
+        char buffer[8192];
+        zip_int64_t got;
+        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0)
+            content.append(buffer, static_cast<std::size_t>(got));
+        zip_fclose(entry);
+    } else {
+        ADD_FAILURE() << "no part " << name << " in " << file;
+    }
+    zip_discard(archive);
+    return content;
+}
 
 // A test with a fresh book in a temporary home folder.
 class BookTest : public ::testing::Test {

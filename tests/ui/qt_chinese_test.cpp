@@ -27,6 +27,7 @@
 
 using namespace korvane;
 using korvane::testing::WindowTest;
+using korvane::testing::whenModalOpens;
 
 namespace {
 
@@ -71,21 +72,6 @@ QStringList englishIn(QWidget* root) {
         check("action tip", a->toolTip());
     }
     return found;
-}
-
-// Runs the check on the modal dialog once it is open; the check closes it.
-void whenModalOpens(std::function<void(QWidget*)> check) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, check] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        check(modal);
-    });
-    timer->start();
 }
 
 } // namespace

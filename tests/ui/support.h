@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -61,6 +64,22 @@ public:
     std::vector<Shown> shown;
     std::deque<bool> answers;
 };
+
+// Runs the check on the modal dialog once it is open on the screen; the
+// check closes it.
+inline void whenModalOpens(std::function<void(QWidget*)> check) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, check] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        check(modal);
+    });
+    timer->start();
+}
 
 // A temporary home with a new book and the administrator logged in.
 class WindowTest : public ::testing::Test {

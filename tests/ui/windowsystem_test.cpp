@@ -37,6 +37,7 @@
 #include "ui/support.h"
 
 using namespace korvane;
+using korvane::testing::whenModalOpens;
 
 namespace {
 
@@ -99,22 +100,6 @@ void keep(QWidget* w, const QString& name) {
     const QRect frame = w->frameGeometry().adjusted(-4, -4, 4, 4);
     const QPixmap shot = w->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     EXPECT_TRUE(shot.save(dir + "/" + name + ".png")) << name.toStdString();
-}
-
-// Runs the check on the modal dialog once it is on the screen; the check
-// closes it.
-void whenModalOpens(std::function<void(QWidget*)> check) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, check] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        check(modal);
-    });
-    timer->start();
 }
 
 QString shown(QString text) {
