@@ -215,3 +215,16 @@ TEST_F(TripEntryTest, WideningTheLiveRowIndexKeepsThePlannerStatisticsWhole) {
         plan += q.getText(q.columnCount() - 1) + "; ";
     EXPECT_NE(plan.find("ix_UDD_car"), std::string::npos) << plan;
 }
+
+// The parts of a list description refer to each other by expression; a
+// reference that names nothing is found, never silently left out.
+TEST(ListDescription, ReferencesBetweenPartsHold) {
+    EXPECT_EQ(descriptionFaults(ddKind()), std::vector<std::string>{});
+    DocKind broken = ddKind();
+    broken.exportColumns.push_back({"NoSuchColumn"});
+    broken.exportColumns.push_back({"DQT", false, true}); // a column without a total
+    broken.totals.push_back({"M_Other", "其它"});
+    EXPECT_EQ(descriptionFaults(broken),
+              (std::vector<std::string>{"total of no list column: M_Other", "export of no list column: NoSuchColumn",
+                                        "export total without a total: DQT"}));
+}

@@ -1,5 +1,7 @@
 #include "core/data/docexport.h"
 
+#include <stdexcept>
+
 #include <map>
 
 #include "core/spreadsheet/sheetwriter.h"
@@ -41,23 +43,26 @@ CellValue cellOf(const Value& v, ValueType type) {
 
 void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter, const std::string& orgName,
                         const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
-    // Where each export column reads from: its list column, by caption.
+    // Where each export column reads from: its list column, and the total
+    // of its 合计 cell, both by expression.
+    if (auto faults = descriptionFaults(kind); !faults.empty())
+        throw std::logic_error("list description: " + faults.front());
     std::map<std::string_view, std::size_t> listColumn;
     for (std::size_t i = 0; i < kind.columns.size(); ++i)
-        listColumn[kind.columns[i].caption] = i;
+        listColumn[kind.columns[i].expr] = i;
     std::map<std::string_view, std::size_t> totalOf;
     for (std::size_t i = 0; i < kind.totals.size(); ++i)
-        totalOf[kind.totals[i].caption] = i;
+        totalOf[kind.totals[i].expr] = i;
 
     SheetLayout layout;
     layout.title = orgName + std::string(kind.exportTitle);
     layout.columns.push_back(runningNumberColumn(true));
     std::vector<std::size_t> sources;
     for (const ExportColumn& c : kind.exportColumns) {
-        const std::size_t src = listColumn.at(c.source);
+        const std::size_t src = listColumn.at(c.column);
         sources.push_back(src);
         SheetColumn col;
-        col.heading = std::string(c.heading);
+        col.heading = std::string(c.heading.empty() ? kind.columns[src].caption : c.heading);
         col.kind = kindOf(kind.columns[src].type, c.textKept);
         col.summed = c.total;
         layout.columns.push_back(std::move(col));
@@ -86,7 +91,7 @@ void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter,
         const ExportColumn& c = kind.exportColumns[i];
         if (!c.total)
             continue;
-        auto t = totalOf.find(c.heading);
+        auto t = totalOf.find(c.column);
         if (t == totalOf.end())
             continue;
         const auto& sum = totals.sums[t->second];

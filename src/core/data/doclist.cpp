@@ -1,5 +1,6 @@
 #include "core/data/doclist.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/db/schema.h"
@@ -18,6 +19,28 @@ std::string checkedTable(const DocKind& kind) {
 }
 
 } // namespace
+
+std::vector<std::string> descriptionFaults(const DocKind& kind) {
+    std::vector<std::string> faults;
+    auto isColumn = [&](std::string_view expr) {
+        return std::any_of(kind.columns.begin(), kind.columns.end(),
+                           [&](const ListColumn& c) { return c.expr == expr; });
+    };
+    auto isTotal = [&](std::string_view expr) {
+        return std::any_of(kind.totals.begin(), kind.totals.end(),
+                           [&](const TotalColumn& t) { return t.expr == expr; });
+    };
+    for (const TotalColumn& t : kind.totals)
+        if (!isColumn(t.expr))
+            faults.push_back("total of no list column: " + std::string(t.expr));
+    for (const ExportColumn& c : kind.exportColumns) {
+        if (!isColumn(c.column))
+            faults.push_back("export of no list column: " + std::string(c.column));
+        if (c.total && !isTotal(c.column))
+            faults.push_back("export total without a total: " + std::string(c.column));
+    }
+    return faults;
+}
 
 Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values) {
     Filter f;

@@ -56,13 +56,15 @@ struct FilterRow {
     DateStart start = DateStart::MonthBeforeLogin; // Date only
 };
 
-// One column of the spreadsheet export: the heading and the list column it
-// reads (by caption); text-kept columns stay text in the sheet.
+// One column of the spreadsheet export: the list column it writes, named by
+// its expression (never by a caption), its heading (empty: the list
+// column's caption); text-kept columns stay text in the sheet, and a total
+// column shows in the 合计 row the total of the same expression.
 struct ExportColumn {
-    std::string_view heading;
-    std::string_view source;
+    std::string_view column;
     bool textKept = false;
     bool total = false;
+    std::string_view heading = {};
 };
 
 struct DocKind {
@@ -83,6 +85,10 @@ struct FilterValue {
     std::string from; // range
     std::string to;   // range
 };
+
+// The references between the parts of a kind (export columns and totals to
+// list columns) as a list of faults, empty when every reference holds.
+std::vector<std::string> descriptionFaults(const DocKind& kind);
 
 // The filter of the ticked rows, in the kind's order.
 Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values);

@@ -73,16 +73,13 @@ DocKind build() {
     k.countCaption = "用车记录：";
     k.exportTitle = "用车表";
     k.exportColumns = {
-        {"用车单号", "用车单号", true},   {"用车日期", "用车日期", true}, {"用车类型", "用车类型"},
-        {"车队名称", "车队名称"},         {"车牌号", "车牌号"},           {"驾驶员", "驾驶员"},
-        {"部门名称", "部门名称"},         {"使用人", "使用人"},           {"具体事宜", "具体事宜"},
-        {"路桥费", "路桥费", false, true}, {"停车费", "停车费", false, true},
-        {"其它费用", "其它费用", false, true}, {"费用说明", "费用说明"}, {"出发地", "出发地"},
-        {"出发日期", "出发日期", true},   {"出发时间", "出发时间", true}, {"出发里程数", "出发里程数"},
-        {"目的地", "目的地"},             {"返回地", "返回地"},           {"返回日期", "返回日期", true},
-        {"返回时间", "返回时间", true},   {"返回里程数", "返回里程数"},   {"公里成本", "公里成本"},
-        {"里程数", "里程数", false, true}, {"成本费", "成本费", false, true}, {"合计", "合计", false, true},
-        {"用时分钟", "用时分钟", false, true}, {"备注", "备注"},
+        {"theNum", true},  {"DDDate", true}, {"DDType"},         {"CDName"},          {"CarNum"},
+        {"DName"},         {"PName"},        {"PrName"},         {"DMemo"},           {"M_GL", false, true},
+        {"M_TC", false, true}, {"M_QT", false, true}, {"DQT"},   {"BName"},           {"BDate", true},
+        {"BT", true},      {"BCount"},       {"MName"},          {"FName"},           {"FDate", true},
+        {"FT", true},      {"FCount"},       {"M_CB"},           {trip::kDistance, false, true},
+        {trip::kRunningCost, false, true},   {trip::kVehicleUseTotal, false, true},
+        {"DMin", false, true}, {"Remark"},
     };
     return k;
 }
