@@ -44,6 +44,8 @@ std::vector<std::string> descriptionFaults(const DocKind& kind) {
 
 Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values) {
     Filter f;
+    for (std::string_view condition : kind.conditions)
+        f.add(condition);
     for (std::size_t i = 0; i < kind.filters.size() && i < values.size(); ++i) {
         const FilterRow& row = kind.filters[i];
         const FilterValue& v = values[i];
@@ -55,10 +57,15 @@ Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values) 
             break;
         case FilterKind::Date:
         case FilterKind::Lookup:
+        case FilterKind::Choice:
+        case FilterKind::Radio:
             f.equals(row.column, v.text);
             break;
         case FilterKind::Text:
             f.contains(row.column, v.text);
+            break;
+        case FilterKind::NameOrInitials:
+            f.nameOrInitials(row.column, row.column2, v.text);
             break;
         }
     }
@@ -70,7 +77,8 @@ std::string listSql(const DocKind& kind, const Filter& filter) {
     for (const auto& c : kind.columns) {
         sql += std::string(c.expr) + " AS " + std::string(c.caption) + ", ";
     }
-    sql += "ID FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql() + " ORDER BY theNum DESC";
+    sql += "ID FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql() + " ORDER BY " +
+           std::string(kind.order);
     return sql;
 }
 

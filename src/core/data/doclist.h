@@ -27,23 +27,28 @@ enum class ValueType {
 };
 
 struct ListColumn {
-    std::string_view expr;    // SQL expression over the table
+    std::string_view expr;    // SQL expression over the table; other parts refer to the column by it
     std::string_view caption; // the Chinese alias the grid shows
     int width = 0;            // pixels; 0 = the grid's default
     ValueType type = ValueType::Text;
+    bool hidden = false;      // selected (for the window's own use) but not shown
 };
 
 struct TotalColumn {
-    std::string_view expr;    // expression inside Sum()
-    std::string_view caption; // the list column it sums, and the footer label
+    std::string_view expr;    // expression inside Sum(): the expression of the list column it sums
+    std::string_view caption; // the footer label
     ValueType type = ValueType::Money;
+    bool inFooter = true;     // false: only the export's 合计 row shows it
 };
 
 enum class FilterKind {
-    DateRange,  // two date pickers: from login date minus a month to login date
-    Date,       // one date picker
-    Lookup,     // a look-up list: column = value
-    Text,       // a text: column contains the value
+    DateRange,      // two date pickers: from login date minus a month to login date
+    Date,           // one date picker
+    Lookup,         // a look-up list: column = value
+    Text,           // a text: column contains the value
+    Choice,         // an editable drop-down with fixed items and a start value: column = value
+    Radio,          // a pair of buttons, each a value: column = value; a click ticks and queries
+    NameOrInitials, // a text: column or column2 (the pinyin initials) contains it, Latin case aside
 };
 
 enum class DateStart { MonthBeforeLogin, Login };
@@ -54,6 +59,11 @@ struct FilterRow {
     std::string_view column;
     LookupList list = LookupList::Department; // Lookup only
     DateStart start = DateStart::MonthBeforeLogin; // Date only
+    std::vector<std::string_view> choices = {};    // Choice: the items; Radio: the values of its buttons
+    std::vector<std::string_view> captions = {};   // Radio: the buttons' captions (empty: the values)
+    std::string_view startValue = {};              // Choice: shown at open; Radio: the button chosen at open
+    std::string_view column2 = {};                 // NameOrInitials: the initials column
+    bool tickedAtOpen = false;
 };
 
 // One column of the spreadsheet export: the list column it writes, named by
@@ -69,6 +79,10 @@ struct ExportColumn {
 
 struct DocKind {
     std::string_view table;               // UDD ...
+    // Conditions every row of the window meets besides being live, literal
+    // SQL of the program ("theSH = '是'"); they come before the filter rows.
+    std::vector<std::string_view> conditions;
+    std::string_view order = "theNum DESC";
     std::string_view printKind;           // DD ...: the form it prints on
     std::vector<FilterRow> filters;       // in the order their pieces are appended
     std::vector<ListColumn> columns;      // without ID, which every list selects last
@@ -90,10 +104,12 @@ struct FilterValue {
 // list columns) as a list of faults, empty when every reference holds.
 std::vector<std::string> descriptionFaults(const DocKind& kind);
 
-// The filter of the ticked rows, in the kind's order.
+// The kind's fixed conditions, then the filter of the ticked rows in the
+// kind's order: every statement of the window (list, totals, count, export,
+// print) runs on it.
 Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values);
 
-// "SELECT <columns>, ID FROM <table> WHERE (theDel = '否') <filter> ORDER BY theNum DESC"
+// "SELECT <columns>, ID FROM <table> WHERE (theDel = '否') <filter> ORDER BY <order>"
 std::string listSql(const DocKind& kind, const Filter& filter);
 
 // The footer: the number of matching live documents and each total; a sum

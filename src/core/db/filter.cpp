@@ -27,8 +27,13 @@ Filter& Filter::between(std::string_view column, std::string from, std::string t
 }
 
 Filter& Filter::nameOrInitials(std::string_view nameColumn, std::string_view value) {
+    return nameOrInitials(nameColumn, "thePY", value);
+}
+
+Filter& Filter::nameOrInitials(std::string_view nameColumn, std::string_view initialsColumn,
+                               std::string_view value) {
     const std::string pattern = likeContains(value);
-    return add(likeAnyCase(nameColumn) + " OR " + likeAnyCase("thePY"), {pattern, pattern});
+    return add(likeAnyCase(nameColumn) + " OR " + likeAnyCase(initialsColumn), {pattern, pattern});
 }
 
 Params Filter::paramsAfter(Params first) const {

@@ -24,6 +24,8 @@ public:
     // The name or its pinyin initials (thePY) contain the value, the case of
     // Latin letters aside: "zs" and "ZS" both find 张三.
     Filter& nameOrInitials(std::string_view nameColumn, std::string_view value);
+    // The same over a given initials column.
+    Filter& nameOrInitials(std::string_view nameColumn, std::string_view initialsColumn, std::string_view value);
 
     // " AND (...) AND (...)", empty when there is no condition.
     const std::string& sql() const { return sql_; }

@@ -1,5 +1,11 @@
 #include "ui/data/doclistwindow.h"
 
+#include <QRadioButton>
+
+#include <QComboBox>
+
+#include <QButtonGroup>
+
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -77,6 +83,11 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
     count_ = new QLabel(qs(std::string(kind_.countCaption)), this);
     footer->addWidget(count_);
     for (const auto& t : kind_.totals) {
+        // A total the footer does not show is there for the export only.
+        if (!t.inFooter) {
+            totalLabels_.push_back(nullptr);
+            continue;
+        }
         auto* label = new QLabel(qs(std::string(t.caption)) + QStringLiteral("："), this);
         totalLabels_.push_back(label);
         footer->addSpacing(16);
@@ -172,14 +183,48 @@ void DocListWindow::buildFilters(QWidget* group) {
                 fleets.emplace_back(box, tick);
             break;
         }
-        case FilterKind::Text: {
+        case FilterKind::Text:
+        case FilterKind::NameOrInitials: {
             auto* e = new QLineEdit(holder);
             h->addWidget(e);
             row.control = e;
             connect(e, &QLineEdit::textEdited, tick, [tick] { tick->setChecked(true); });
             break;
         }
+        case FilterKind::Choice: {
+            auto* box = new QComboBox(holder);
+            box->setEditable(true);
+            for (std::string_view item : f.choices)
+                box->addItem(qs(std::string(item)));
+            box->setCurrentText(qs(std::string(f.startValue)));
+            h->addWidget(box);
+            row.control = box;
+            connect(box, &QComboBox::editTextChanged, tick, [tick] { tick->setChecked(true); });
+            break;
         }
+        case FilterKind::Radio: {
+            auto* buttons = new QButtonGroup(holder);
+            for (std::size_t i = 0; i < f.choices.size(); ++i) {
+                const std::string_view label = i < f.captions.size() ? f.captions[i] : f.choices[i];
+                auto* radio = new QRadioButton(qs(std::string(label)), holder);
+                radio->setProperty("filterValue", qs(std::string(f.choices[i])));
+                radio->setChecked(f.choices[i] == f.startValue);
+                buttons->addButton(radio);
+                h->addWidget(radio);
+                // A click is a query: the pair is the window's main choice.
+                connect(radio, &QRadioButton::clicked, this, [this, tick] {
+                    tick->setChecked(true);
+                    runQuery();
+                });
+            }
+            h->addStretch();
+            row.control = holder;
+            row.radios = buttons;
+            break;
+        }
+        }
+        if (f.tickedAtOpen)
+            tick->setChecked(true);
         const int span = f.kind == FilterKind::DateRange ? 3 : 1;
         if (cell % 4 + span > 4)
             cell += 4 - cell % 4;
@@ -222,7 +267,12 @@ std::vector<FilterValue> DocListWindow::filterValues() const {
         v.ticked = row.box->isChecked();
         if (auto* box = qobject_cast<LookupBox*>(row.control))
             v.text = ss(box->value());
-        else if (auto* edit = qobject_cast<QLineEdit*>(row.control))
+        else if (auto* choice = qobject_cast<QComboBox*>(row.control))
+            v.text = ss(choice->currentText());
+        else if (row.radios) {
+            if (QAbstractButton* chosen = row.radios->checkedButton())
+                v.text = ss(chosen->property("filterValue").toString());
+        } else if (auto* edit = qobject_cast<QLineEdit*>(row.control))
             v.text = ss(edit->text());
         else if (auto* date = qobject_cast<QDateEdit*>(row.control)) {
             v.text = dateText(date);
@@ -233,6 +283,22 @@ std::vector<FilterValue> DocListWindow::filterValues() const {
         values.push_back(std::move(v));
     }
     return values;
+}
+
+void DocListWindow::setFilterValue(int row, const QString& value) {
+    Row& r = rows_.at(static_cast<std::size_t>(row));
+    if (auto* box = qobject_cast<LookupBox*>(r.control))
+        box->setValue(value);
+    else if (auto* choice = qobject_cast<QComboBox*>(r.control))
+        choice->setCurrentText(value);
+    else if (r.radios) {
+        for (QAbstractButton* b : r.radios->buttons())
+            b->setChecked(b->property("filterValue").toString() == value);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(r.control))
+        edit->setText(value);
+    else if (auto* date = qobject_cast<QDateEdit*>(r.control))
+        showStoredDate(date, QDate::fromString(value, QStringLiteral("yyyy-MM-dd")));
+    r.box->setChecked(true);
 }
 
 void DocListWindow::runQuery() {
@@ -263,6 +329,8 @@ void DocListWindow::myRef() {
     grid_->setModel(model);
     delete old;
     model_ = model;
+    for (std::size_t i = 0; i < kind_.columns.size(); ++i)
+        grid_->setColumnHidden(static_cast<int>(i), kind_.columns[i].hidden);
     grid_->setColumnHidden(static_cast<int>(kind_.columns.size()), true);
     std::vector<int> widths;
     for (const auto& c : kind_.columns)
@@ -273,6 +341,8 @@ void DocListWindow::myRef() {
 
     count_->setText(qs(std::string(kind_.countCaption)) + QString::number(totals.count));
     for (std::size_t i = 0; i < kind_.totals.size(); ++i) {
+        if (!totalLabels_[i])
+            continue;
         const auto& sum = totals.sums[i];
         // A sum over no rows is a zero of the column's kind ("0.00" for money).
         const QString text =

@@ -12,6 +12,7 @@
 #include "core/data/doclist.h"
 #include "core/printing/printforms.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -37,6 +38,11 @@ public:
 
     // Runs the list and the totals again with the filter of the last "查询".
     void myRef();
+    // Gives a filter row a value and ticks it, as the clerk would (another
+    // window opening this one on a chosen value); query() then runs it.
+    void setFilterValue(int row, const QString& value);
+    // "查询": the filter as it stands.
+    void runQuery();
 
     // What "修改 &M" does with the current row's ID (the family's entry form);
     // it returns true when the document was saved.
@@ -73,11 +79,11 @@ public:
 private:
     struct Row {
         QCheckBox* box = nullptr;
-        QWidget* control = nullptr; // QDateEdit (from), LookupBox or QLineEdit
+        QWidget* control = nullptr; // QDateEdit (from), LookupBox, QLineEdit, QComboBox, or the radios' holder
         QDateEdit* to = nullptr;
+        QButtonGroup* radios = nullptr;
     };
     void buildFilters(QWidget* group);
-    void runQuery();
     std::vector<FilterValue> filterValues() const;
     bool hasRows() const;
 

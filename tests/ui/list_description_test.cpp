@@ -1,0 +1,142 @@
+// What a list description can say, on a small description of the tests' own:
+// fixed conditions, hidden columns, the drop-down, radio and name-or-initials
+// filters, filters ticked at open or set from outside, a total only the
+// export shows.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+#include "core/spreadsheet/reader.h"
+#include "support.h"
+#include "ui/data/doclistwindow.h"
+#include "ui/data/exporting.h"
+#include "ui/data/resultmodel.h"
+
+using namespace korvane;
+using namespace korvane::testing;
+
+namespace {
+
+enum Row { Kind = 0, Approved, Driver };
+
+const DocKind& testKind() {
+    static const DocKind kind = [] {
+        DocKind k;
+        k.table = "UDD";
+        k.printKind = "DD";
+        k.conditions = {"CarNum <> '京X0'"};
+        k.order = "theNum";
+        k.filters = {
+            {"用车类型", FilterKind::Choice, "DDType", LookupList::Department, DateStart::Login, {"公出", "私用"}, {},
+             "公出"},
+            {"审核", FilterKind::Radio, "DQT", LookupList::Department, DateStart::Login, {"否", "是"},
+             {"未审核", "已审核"}, "否", {}, true},
+            {"驾驶员", FilterKind::NameOrInitials, "DName", LookupList::Department, DateStart::Login, {}, {}, {},
+             "Remark"},
+        };
+        k.columns = {{"theNum", "单号"}, {"DName", "驾驶员"}, {"M_GL", "路桥费", 60, ValueType::Money},
+                     {"M_TC", "停车费", 60, ValueType::Money, true}};
+        k.totals = {{"M_GL", "路桥费"}, {"M_TC", "停车费", ValueType::Money, false}};
+        k.countCaption = "记录：";
+        k.exportTitle = "测试表";
+        k.exportColumns = {{"theNum", true}, {"M_GL", false, true}, {"M_TC", false, true}};
+        return k;
+    }();
+    return kind;
+}
+
+} // namespace
+
+class ListDescriptionTest : public WindowTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(descriptionFaults(testKind()), std::vector<std::string>{});
+        struct Trip {
+            const char *num, *car, *type, *approved, *driver, *initials;
+            long long gl, tc;
+        } trips[] = {
+            {"1", "京A1", "公出", "否", "张三", "ZS", 10000, 20000},
+            {"2", "京A1", "公出", "是", "李四", "LS", 30000, 40000},
+            {"3", "京A1", "私用", "否", "张三", "ZS", 50000, 60000},
+            {"4", "京X0", "公出", "否", "张三", "ZS", 70000, 80000}, // never listed
+        };
+        for (const auto& t : trips)
+            ctx->db.execute("INSERT INTO UDD (theDate, theNum, theDel, CarNum, DDType, DQT, DName, Remark, M_GL, M_TC) "
+                            "VALUES ('2024-03-01', ?, '否', ?, ?, ?, ?, ?, ?, ?)",
+                            {t.num, t.car, t.type, t.approved, t.driver, t.initials, t.gl, t.tc});
+        setExportOpener([this](const QString& file) {
+            opened << file;
+            return true;
+        });
+    }
+    void TearDown() override { setExportOpener({}); }
+
+    QStringList numbers(DocListWindow& w) {
+        QStringList out;
+        w.model()->fetchAll();
+        for (int r = 0; r < w.model()->rowCount(); ++r)
+            out << w.model()->data(w.model()->index(r, 0), Qt::DisplayRole).toString();
+        return out;
+    }
+    QStringList opened;
+};
+
+TEST_F(ListDescriptionTest, FiltersOfEveryKindNarrowTheListWithTheFixedCondition) {
+    DocListWindow w(*ctx, prompter, testKind(), DocListWindow::Role::Query, QStringLiteral("测试"));
+    // Ticked at open: the radio pair, on its start value.
+    EXPECT_TRUE(w.filterBox(Approved)->isChecked());
+    EXPECT_FALSE(w.filterBox(Kind)->isChecked());
+    EXPECT_EQ(qobject_cast<QComboBox*>(w.filterControl(Kind))->currentText(), QStringLiteral("公出"));
+    w.runQuery();
+    EXPECT_EQ(numbers(w), (QStringList{"1", "3"}));
+
+    // A click on the other button ticks and queries at once.
+    auto radios = w.filterControl(Approved)->findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 2);
+    EXPECT_EQ(radios[1]->text(), QStringLiteral("已审核"));
+    radios[1]->click();
+    EXPECT_EQ(numbers(w), (QStringList{"2"}));
+
+    // The drop-down's value, and a name or its initials in any case.
+    struct Case {
+        int row;
+        QString value;
+        QStringList listed;
+    } cases[] = {{Approved, "否", {"1", "3"}}, {Kind, "私用", {"3"}}, {Driver, "zs", {"3"}}, {Driver, "张", {"3"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        w.setFilterValue(c.row, c.value);
+        w.runQuery();
+        EXPECT_EQ(numbers(w), c.listed);
+    }
+    w.setFilterValue(Driver, QStringLiteral("LS"));
+    w.runQuery();
+    EXPECT_EQ(numbers(w), QStringList{});
+    EXPECT_EQ(prompter.texts(), QStringList{});
+}
+
+TEST_F(ListDescriptionTest, HiddenColumnAndExportOnlyTotal) {
+    DocListWindow w(*ctx, prompter, testKind(), DocListWindow::Role::Query, QStringLiteral("测试"));
+    w.runQuery();
+    auto* grid = w.findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(grid->isColumnHidden(2));
+    EXPECT_TRUE(grid->isColumnHidden(3)); // 停车费: selected, not shown
+    // The footer shows 路桥费 only; the export's 合计 row has both.
+    EXPECT_EQ(w.countLabel()->text(), QStringLiteral("记录：2"));
+    ASSERT_EQ(w.totalLabels().size(), 2u);
+    EXPECT_EQ(w.totalLabels()[0]->text(), QStringLiteral("路桥费：6.00"));
+    EXPECT_EQ(w.totalLabels()[1], nullptr);
+    ctx->session.rightExport = true;
+    w.actionButton()->click();
+    ASSERT_EQ(opened.size(), 1);
+    SheetData sheet = readSheet(opened[0].toStdString());
+    ASSERT_FALSE(sheet.rows.empty());
+    EXPECT_EQ(sheet.rows.back()[0], "合计");
+    EXPECT_EQ(sheet.rows.back()[2], "6");
+    EXPECT_EQ(sheet.rows.back()[3], "8");
+}
