@@ -140,3 +140,19 @@ TEST_F(ListDescriptionTest, HiddenColumnAndExportOnlyTotal) {
     EXPECT_EQ(sheet.rows.back()[2], "6");
     EXPECT_EQ(sheet.rows.back()[3], "8");
 }
+
+TEST_F(ListDescriptionTest, AGuardedDeleteIsRefusedBeforeTheQuestion) {
+    DocKind kind = testKind();
+    kind.deleteGuard = [](Database& db, std::int64_t id) {
+        auto approved = db.scalar("SELECT DQT FROM UDD WHERE ID = ?", {static_cast<long long>(id)});
+        return approved && approved->toText() == "是" ? std::string("用车单 已经 审核，不能删除！") : std::string();
+    };
+    ctx->session.rightDelete = true;
+    DocListWindow w(*ctx, prompter, kind, DocListWindow::Role::Manage, QStringLiteral("测试"));
+    w.setFilterValue(Approved, QStringLiteral("是"));
+    w.runQuery();
+    ASSERT_EQ(numbers(w), QStringList{"2"});
+    w.deleteCurrent();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("用车单 已经 审核，不能删除！")});
+    EXPECT_EQ(ctx->db.scalar("SELECT theDel FROM UDD WHERE theNum = '2'")->toText(), "否");
+}

@@ -136,8 +136,23 @@ std::string displayValue(const Value& v, ValueType type, bool thousands) {
     return v.toText();
 }
 
-void softDelete(Database& db, const DocKind& kind, std::int64_t id) {
+std::string modifyRefusal(Database& db, const DocKind& kind, std::int64_t id) {
+    return kind.modifyGuard ? kind.modifyGuard(db, id) : std::string();
+}
+
+std::string deleteRefusal(Database& db, const DocKind& kind, std::int64_t id) {
+    return kind.deleteGuard ? kind.deleteGuard(db, id) : std::string();
+}
+
+std::string softDelete(Database& db, const DocKind& kind, std::int64_t id) {
+    Transaction tx(db);
+    if (std::string refusal = deleteRefusal(db, kind, id); !refusal.empty())
+        return refusal;
     db.execute("UPDATE " + checkedTable(kind) + " SET theDel = '是' WHERE ID = ?", {static_cast<long long>(id)});
+    if (kind.onDelete)
+        kind.onDelete(db, id);
+    tx.commit();
+    return {};
 }
 
 ListCursor::ListCursor(Database& db, std::string_view sql, const Params& params) : query_(db.query(sql, params)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,13 @@ struct ExportColumn {
     std::string_view heading = {};
 };
 
+// A refusal shown before a document is modified or deleted ("申请单 已经
+// 审核，不能删除！"), empty when the change is allowed.
+using DocGuard = std::function<std::string(Database& db, std::int64_t id)>;
+// What deleting a document changes besides its flag (a card refuel gives its
+// amount back to the card), run in the deletion's transaction.
+using DocSideEffect = std::function<void(Database& db, std::int64_t id)>;
+
 struct DocKind {
     std::string_view table;               // UDD ...
     // Conditions every row of the window meets besides being live, literal
@@ -90,6 +98,9 @@ struct DocKind {
     std::string_view countCaption;        // "用车记录："
     std::string_view exportTitle;         // "用车表"
     std::vector<ExportColumn> exportColumns;
+    DocGuard modifyGuard;                 // none: every document may be modified
+    DocGuard deleteGuard;                 // none: every document may be deleted
+    DocSideEffect onDelete;               // none: the flag is all a deletion changes
 };
 
 // The value a filter row was given; empty rows are not ticked.
@@ -131,8 +142,15 @@ std::string displayValue(const Value& v, ValueType type, bool thousands = false)
 // ("0.00", "0.80", "0.125").
 std::string rateText(Money rate);
 
-// Flags the document as deleted; the row stays.
-void softDelete(Database& db, const DocKind& kind, std::int64_t id);
+// Flags the document as deleted (the row stays) with the kind's side
+// effects, in one transaction, once the kind's guard allows it. Returns the
+// guard's refusal, nothing changed then; empty when deleted.
+std::string softDelete(Database& db, const DocKind& kind, std::int64_t id);
+// The kind's refusal to modify the document, empty when allowed.
+std::string modifyRefusal(Database& db, const DocKind& kind, std::int64_t id);
+// The kind's refusal to delete the document, empty when allowed (asked
+// before the delete question; softDelete asks again inside its transaction).
+std::string deleteRefusal(Database& db, const DocKind& kind, std::int64_t id);
 
 // Reads the rows of a list statement a batch at a time, so that a list of a
 // million documents opens at once.

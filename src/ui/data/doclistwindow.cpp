@@ -378,6 +378,10 @@ void DocListWindow::modifyCurrent() {
         return;
     const std::int64_t id = currentId();
     guarded(this, prompter_, ctx_.log, [&] {
+        if (const std::string refusal = modifyRefusal(ctx_.db, kind_, id); !refusal.empty()) {
+            prompter_.message(this, qs(refusal));
+            return;
+        }
         if (modifyHandler(id)) {
             myRef();
             selectDocument(id);
@@ -410,10 +414,19 @@ void DocListWindow::selectDocument(std::int64_t id) {
 void DocListWindow::deleteCurrent() {
     if (!hasRows() || !ctx_.session.rightDelete)
         return;
-    if (!confirmDelete(prompter_, this))
+    const std::int64_t id = currentId();
+    std::string refusal;
+    if (!guarded(this, prompter_, ctx_.log, [&] { refusal = deleteRefusal(ctx_.db, kind_, id); }))
+        return;
+    if (refusal.empty() && !confirmDelete(prompter_, this))
         return;
     guarded(this, prompter_, ctx_.log, [&] {
-        softDelete(ctx_.db, kind_, currentId());
+        if (refusal.empty())
+            refusal = softDelete(ctx_.db, kind_, id);
+        if (!refusal.empty()) {
+            prompter_.message(this, qs(refusal));
+            return;
+        }
         myRef();
     });
 }
@@ -454,7 +467,9 @@ void DocListWindow::printList() {
 void DocListWindow::printCurrent() {
     if (!hasRows())
         return;
-    const Filter one = Filter().equals("theNum", ss(currentValue(qs(std::string(kind_.columns.front().caption)))));
+    // The document of the current row, by its id (the hidden last column).
+    Filter one;
+    one.add("ID = ?", {static_cast<long long>(currentId())});
     printWithPreview(ctx_, prompter_, this, [this, one](Database&) { return printLayout(one); });
 }
 

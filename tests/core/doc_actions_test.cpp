@@ -1,0 +1,70 @@
+// Guards before a modification or deletion, and a deletion's side effects
+// in the deletion's own transaction, on a small description of the tests' own.
+#include <gtest/gtest.h>
+
+#include "core/data/doclist.h"
+#include "core/vehicleuse/ddkind.h"
+#include "support.h"
+
+using namespace korvane;
+using korvane::testing::BookTest;
+
+namespace {
+
+// Approved documents (DQT = '是') may be neither modified nor deleted; a
+// deletion gives the tolls back to the car's balance.
+DocKind guardedKind() {
+    DocKind k = ddKind();
+    auto approved = [](Database& db, std::int64_t id) {
+        auto v = db.scalar("SELECT DQT FROM UDD WHERE ID = ?", {static_cast<long long>(id)});
+        return v && v->toText() == "是" ? std::string("用车单 已经 审核，不能删除！") : std::string();
+    };
+    k.modifyGuard = approved;
+    k.deleteGuard = approved;
+    k.onDelete = [](Database& db, std::int64_t id) {
+        db.execute("UPDATE SCar SET YYE = YYE + (SELECT M_GL FROM UDD WHERE ID = ?) "
+                   "WHERE theNum = (SELECT CarNum FROM UDD WHERE ID = ?)",
+                   {static_cast<long long>(id), static_cast<long long>(id)});
+    };
+    return k;
+}
+
+} // namespace
+
+class DocActionsTest : public BookTest {
+protected:
+    DocActionsTest() {
+        db.executeScript("INSERT INTO SCar (theNum, YYE) VALUES ('京A1', 0)");
+        for (auto [num, approved] : {std::pair{"1", "否"}, std::pair{"2", "是"}})
+            db.execute("INSERT INTO UDD (theDate, theNum, theDel, CarNum, DQT, M_GL) "
+                       "VALUES ('2024-03-01', ?, '否', '京A1', ?, 50000)",
+                       {num, approved});
+    }
+    std::int64_t idOf(const char* num) { return db.scalar("SELECT ID FROM UDD WHERE theNum = ?", {num})->toInt(); }
+    std::string del(const char* num) { return db.scalar("SELECT theDel FROM UDD WHERE theNum = ?", {num})->toText(); }
+    std::int64_t balance() { return db.scalar("SELECT YYE FROM SCar")->toInt(); }
+    DocKind kind = guardedKind();
+};
+
+TEST_F(DocActionsTest, GuardRefusesAndNothingChanges) {
+    EXPECT_EQ(modifyRefusal(db, kind, idOf("2")), "用车单 已经 审核，不能删除！");
+    EXPECT_EQ(modifyRefusal(db, kind, idOf("1")), "");
+    EXPECT_EQ(softDelete(db, kind, idOf("2")), "用车单 已经 审核，不能删除！");
+    EXPECT_EQ(del("2"), "否");
+    EXPECT_EQ(balance(), 0);
+}
+
+TEST_F(DocActionsTest, DeletionAndItsSideEffectStandOrFallTogether) {
+    EXPECT_EQ(softDelete(db, kind, idOf("1")), "");
+    EXPECT_EQ(del("1"), "是");
+    EXPECT_EQ(balance(), 50000);
+
+    // The side effect fails: the document stays live, the balance as it was.
+    db.execute("UPDATE UDD SET theDel = '否' WHERE theNum = '1'");
+    db.executeScript("CREATE TEMP TRIGGER stop_balance BEFORE UPDATE OF YYE ON SCar "
+                     "BEGIN SELECT RAISE(ABORT, '余额写入失败'); END");
+    EXPECT_THROW(softDelete(db, kind, idOf("1")), DbError);
+    EXPECT_EQ(del("1"), "否");
+    EXPECT_EQ(balance(), 50000);
+    EXPECT_FALSE(db.inTransaction());
+}
