@@ -156,3 +156,32 @@ TEST_F(ListDescriptionTest, AGuardedDeleteIsRefusedBeforeTheQuestion) {
     EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("用车单 已经 审核，不能删除！")});
     EXPECT_EQ(ctx->db.scalar("SELECT theDel FROM UDD WHERE theNum = '2'")->toText(), "否");
 }
+
+TEST_F(ListDescriptionTest, AnActionOfTheDescriptionRunsItsHandlerOnTheCurrentDocument) {
+    DocKind kind = testKind();
+    kind.actions = {{"approve", "审核", true, true, ListAction::Right::Modify}};
+    DocListWindow w(*ctx, prompter, kind, DocListWindow::Role::Query, QStringLiteral("测试"));
+    std::vector<std::int64_t> handled;
+    w.onAction("approve", [&](std::int64_t id) {
+        handled.push_back(id);
+        ctx->db.execute("UPDATE UDD SET DQT = '是' WHERE ID = ?", {static_cast<long long>(id)});
+        return true;
+    });
+    QPushButton* approve = w.actionButtonFor("approve");
+    ASSERT_NE(approve, nullptr);
+    EXPECT_EQ(approve->text(), QStringLiteral("审核"));
+    EXPECT_FALSE(approve->isEnabled()); // until the first query
+    w.runQuery();
+    EXPECT_TRUE(approve->isEnabled());
+    ASSERT_EQ(numbers(w), (QStringList{"1", "3"}));
+
+    ctx->session.rightModify = false;
+    approve->click();
+    EXPECT_TRUE(handled.empty()); // the right gates it
+
+    ctx->session.rightModify = true;
+    const std::int64_t first = w.currentId();
+    approve->click();
+    EXPECT_EQ(handled, std::vector<std::int64_t>{first});
+    EXPECT_EQ(numbers(w), QStringList{"3"}); // read again: "1" is approved now
+}

@@ -85,6 +85,19 @@ using DocGuard = std::function<std::string(Database& db, std::int64_t id)>;
 // amount back to the card), run in the deletion's transaction.
 using DocSideEffect = std::function<void(Database& db, std::int64_t id)>;
 
+// An action of a list window besides modify, delete, export and print
+// (审核, 取消审核, 用车): a button and/or a context-menu item, enabled once
+// the list was queried, allowed by a right of the user. The window that
+// shows the list gives it its handler, by id.
+struct ListAction {
+    enum class Right { None, Modify, Delete, Export };
+    std::string_view id;
+    std::string_view caption;
+    bool button = true;
+    bool menu = true;
+    Right right = Right::None;
+};
+
 struct DocKind {
     std::string_view table;               // UDD ...
     // Conditions every row of the window meets besides being live, literal
@@ -98,6 +111,7 @@ struct DocKind {
     std::string_view countCaption;        // "用车记录："
     std::string_view exportTitle;         // "用车表"
     std::vector<ExportColumn> exportColumns;
+    std::vector<ListAction> actions;      // in the order of their buttons and menu items
     DocGuard modifyGuard;                 // none: every document may be modified
     DocGuard deleteGuard;                 // none: every document may be deleted
     DocSideEffect onDelete;               // none: the flag is all a deletion changes

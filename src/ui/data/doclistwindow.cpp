@@ -70,6 +70,15 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
         connect(action_, &QPushButton::clicked, this,
                 [this] { role_ == Role::Query ? exportList() : printList(); });
     }
+    for (const ListAction& a : kind_.actions) {
+        if (!a.button)
+            continue;
+        auto* b = new QPushButton(qs(std::string(a.caption)), this);
+        b->setEnabled(false);
+        buttons->addWidget(b);
+        actionButtons_[std::string(a.id)] = b;
+        connect(b, &QPushButton::clicked, this, [this, &a] { runAction(a); });
+    }
     buttons->addWidget(exit);
     buttons->addStretch();
     auto* top = new QHBoxLayout;
@@ -112,6 +121,9 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
                 modifyCurrent();
         });
     }
+    for (const ListAction& a : kind_.actions)
+        if (a.menu)
+            menu_->addAction(qs(std::string(a.caption)), this, [this, &a] { runAction(a); });
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (queried_ && !menu_->isEmpty())
@@ -314,6 +326,8 @@ void DocListWindow::runQuery() {
     queried_ = true;
     if (action_)
         action_->setEnabled(true);
+    for (auto& [id, button] : actionButtons_)
+        button->setEnabled(true);
 }
 
 void DocListWindow::myRef() {
@@ -371,6 +385,35 @@ QString DocListWindow::currentValue(const QString& caption) const {
     const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
     const int col = model_->columnOf(caption);
     return col < 0 ? QString() : qs(model_->value(row, col).toText());
+}
+
+void DocListWindow::onAction(std::string_view id, std::function<bool(std::int64_t)> handler) {
+    actionHandlers_[std::string(id)] = std::move(handler);
+}
+
+QPushButton* DocListWindow::actionButtonFor(std::string_view id) const {
+    auto it = actionButtons_.find(id);
+    return it == actionButtons_.end() ? nullptr : it->second;
+}
+
+void DocListWindow::runAction(const ListAction& action) {
+    if (!queried_ || !hasRows())
+        return;
+    const Session& s = ctx_.session;
+    using R = ListAction::Right;
+    if ((action.right == R::Modify && !s.rightModify) || (action.right == R::Delete && !s.rightDelete) ||
+        (action.right == R::Export && !s.rightExport))
+        return;
+    auto handler = actionHandlers_.find(action.id);
+    if (handler == actionHandlers_.end())
+        return;
+    const std::int64_t id = currentId();
+    guarded(this, prompter_, ctx_.log, [&] {
+        if (handler->second(id)) {
+            myRef();
+            selectDocument(id);
+        }
+    });
 }
 
 void DocListWindow::modifyCurrent() {

@@ -5,6 +5,8 @@
 // selection.
 #pragma once
 
+#include <map>
+
 #include <QWidget>
 #include <functional>
 #include <vector>
@@ -68,6 +70,12 @@ public:
     void selectDocument(std::int64_t id);
     QString currentValue(const QString& caption) const;
 
+    // The handler of one of the description's actions; it gets the current
+    // document's id and returns whether it changed something (the list is
+    // then read again with that document selected).
+    void onAction(std::string_view id, std::function<bool(std::int64_t)> handler);
+    QPushButton* actionButtonFor(std::string_view id) const;
+
     void modifyCurrent();
     void deleteCurrent();
     void exportList();
@@ -92,6 +100,9 @@ private:
     const DocKind& kind_;
     Role role_;
     std::vector<Row> rows_;
+    void runAction(const ListAction& action);
+    std::map<std::string, std::function<bool(std::int64_t)>, std::less<>> actionHandlers_;
+    std::map<std::string, QPushButton*, std::less<>> actionButtons_;
     QPushButton* query_;
     QPushButton* action_ = nullptr;
     QTableView* grid_;
