@@ -185,3 +185,24 @@ TEST_F(ListDescriptionTest, AnActionOfTheDescriptionRunsItsHandlerOnTheCurrentDo
     EXPECT_EQ(handled, std::vector<std::int64_t>{first});
     EXPECT_EQ(numbers(w), QStringList{"3"}); // read again: "1" is approved now
 }
+
+TEST_F(ListDescriptionTest, TheDetailPaneFollowsTheCurrentRow) {
+    DocKind kind = testKind();
+    kind.detail = DetailPane{"UDD", "theNum >= (SELECT theNum FROM UDD WHERE ID = ?)", "theNum",
+                             {{"theNum", "单号"}, {"M_GL", "路桥费", 60, ValueType::Money}}};
+    DocListWindow w(*ctx, prompter, kind, DocListWindow::Role::Query, QStringLiteral("测试"));
+    auto detail = [&] {
+        QStringList out;
+        for (int r = 0; r < w.detailModel()->rowCount(); ++r)
+            out << w.detailModel()->data(w.detailModel()->index(r, 0), Qt::DisplayRole).toString();
+        return out;
+    };
+    EXPECT_EQ(w.detailModel(), nullptr);
+    w.runQuery();
+    ASSERT_EQ(numbers(w), (QStringList{"1", "3"}));
+    EXPECT_EQ(detail(), (QStringList{"1", "2", "3", "4"}));
+    auto* grid = w.findChild<QTableView*>();
+    grid->setCurrentIndex(w.model()->index(1, 0));
+    EXPECT_EQ(detail(), (QStringList{"3", "4"}));
+    EXPECT_EQ(w.detailModel()->data(w.detailModel()->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("5.00"));
+}

@@ -89,6 +89,14 @@ std::string totalsSql(const DocKind& kind, const Filter& filter) {
     return sql + " FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql();
 }
 
+std::string detailSql(const DetailPane& pane) {
+    std::string sql = "SELECT ";
+    for (std::size_t i = 0; i < pane.columns.size(); ++i)
+        sql += (i ? ", " : "") + std::string(pane.columns[i].expr) + " AS " + std::string(pane.columns[i].caption);
+    return sql + " FROM " + std::string(pane.from) + " WHERE (" + std::string(pane.condition) + ") ORDER BY " +
+           std::string(pane.order);
+}
+
 std::int64_t listCount(Database& db, const DocKind& kind, const Filter& filter) {
     auto n = db.scalar("SELECT count(*) FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql(),
                        filter.params());

@@ -98,6 +98,16 @@ struct ListAction {
     Right right = Right::None;
 };
 
+// The pane under the grid that lists what belongs to the current row (the
+// spare-part lines of a repair): read again after each query and whenever
+// the current row changes.
+struct DetailPane {
+    std::string_view from;      // table
+    std::string_view condition; // literal SQL with one ? for the current row's id
+    std::string_view order;
+    std::vector<ListColumn> columns;
+};
+
 struct DocKind {
     std::string_view table;               // UDD ...
     // Conditions every row of the window meets besides being live, literal
@@ -112,6 +122,7 @@ struct DocKind {
     std::string_view exportTitle;         // "用车表"
     std::vector<ExportColumn> exportColumns;
     std::vector<ListAction> actions;      // in the order of their buttons and menu items
+    std::optional<DetailPane> detail;
     DocGuard modifyGuard;                 // none: every document may be modified
     DocGuard deleteGuard;                 // none: every document may be deleted
     DocSideEffect onDelete;               // none: the flag is all a deletion changes
@@ -144,6 +155,10 @@ struct Totals {
     std::vector<std::optional<std::int64_t>> sums;
 };
 Totals listTotals(Database& db, const DocKind& kind, const Filter& filter);
+// "SELECT <columns> FROM <from> WHERE (<condition>) ORDER BY <order>": the
+// detail pane's rows of the row with the id bound to the condition.
+std::string detailSql(const DetailPane& pane);
+
 // The number of live documents the filter lists (what an export will write).
 std::int64_t listCount(Database& db, const DocKind& kind, const Filter& filter);
 // The statement behind listTotals: count(*) and each Sum(), same filter.

@@ -3,6 +3,7 @@
 #include <QRadioButton>
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 
 #include <QButtonGroup>
 
@@ -107,6 +108,12 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(grid_, 1);
+    if (kind_.detail) {
+        detailGrid_ = new QTableView(this);
+        detailGrid_->setObjectName("detailGrid");
+        setUpRecordGrid(detailGrid_, 22);
+        layout->addWidget(detailGrid_, 1);
+    }
     layout->addLayout(footer);
 
     menu_ = new QMenu(this);
@@ -350,8 +357,13 @@ void DocListWindow::myRef() {
     for (const auto& c : kind_.columns)
         widths.push_back(c.width);
     fitColumns(grid_, widths);
+    if (detailGrid_)
+        connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this] { guarded(this, prompter_, ctx_.log, [this] { refreshDetail(); }); });
     if (model->rowCount() > 0)
         grid_->selectRow(0);
+    if (detailGrid_)
+        refreshDetail();
 
     count_->setText(qs(std::string(kind_.countCaption)) + QString::number(totals.count));
     for (std::size_t i = 0; i < kind_.totals.size(); ++i) {
@@ -363,6 +375,24 @@ void DocListWindow::myRef() {
             qs(displayValue(Value(static_cast<long long>(sum ? *sum : 0)), kind_.totals[i].type, true));
         totalLabels_[i]->setText(qs(std::string(kind_.totals[i].caption)) + QStringLiteral("：") + text);
     }
+}
+
+void DocListWindow::refreshDetail() {
+    const DetailPane& pane = *kind_.detail;
+    std::vector<ValueType> types;
+    std::vector<int> widths;
+    for (const auto& c : pane.columns) {
+        types.push_back(c.type);
+        widths.push_back(c.width);
+    }
+    auto cursor = std::make_unique<ListCursor>(ctx_.db, detailSql(pane), Params{static_cast<long long>(currentId())});
+    auto* model = new ResultModel(std::move(cursor), std::move(types), this);
+    model->reportFailuresTo(this, prompter_, ctx_.log);
+    QAbstractItemModel* old = detailGrid_->model();
+    detailGrid_->setModel(model);
+    delete old;
+    detailModel_ = model;
+    fitColumns(detailGrid_, widths);
 }
 
 void DocListWindow::setPrintCurrentCaption(const QString& caption) {

@@ -60,6 +60,8 @@ public:
     QPushButton* actionButton() const { return action_; }
     QTableView* grid() const { return grid_; }
     ResultModel* model() const { return model_; }
+    // The detail pane's rows (null without a pane or before a query).
+    ResultModel* detailModel() const { return detailModel_; }
     QLabel* countLabel() const { return count_; }
     const std::vector<QLabel*>& totalLabels() const { return totalLabels_; }
     const Filter& filter() const { return filter_; }
@@ -100,6 +102,9 @@ private:
     const DocKind& kind_;
     Role role_;
     std::vector<Row> rows_;
+    void refreshDetail();
+    QTableView* detailGrid_ = nullptr;
+    ResultModel* detailModel_ = nullptr;
     void runAction(const ListAction& action);
     std::map<std::string, std::function<bool(std::int64_t)>, std::less<>> actionHandlers_;
     std::map<std::string, QPushButton*, std::less<>> actionButtons_;
