@@ -68,3 +68,21 @@ TEST_F(DocActionsTest, DeletionAndItsSideEffectStandOrFallTogether) {
     EXPECT_EQ(balance(), 50000);
     EXPECT_FALSE(db.inTransaction());
 }
+
+TEST_F(DocActionsTest, GroupedListCountsAndSumsPerKeyLargestFirst) {
+    db.executeScript("INSERT INTO UDD (theDate, theNum, theDel, CarNum, M_GL, M_TC) VALUES "
+                     "('2024-03-02', '3', '否', '京B2', 200000, 0), ('2024-03-02', '4', '是', '京B2', 900000, 0);"
+                     "UPDATE UDD SET M_TC = 10000 WHERE CarNum = '京A1'");
+    DocKind k = ddKind();
+    k.grouping = Grouping{{"CarNum"}, "单据数", "M_GL"};
+    Query q = db.query(groupedSql(k, Filter()));
+    ASSERT_EQ(q.columnName(0), "车牌号");
+    ASSERT_EQ(q.columnName(1), "单据数");
+    std::vector<std::string> rows;
+    while (q.next())
+        rows.push_back(q.getText(0) + " " + q.getText(1) + " " + q.getText(2) + " " + q.getText(3));
+    // 京B2: one live document of 20.00; 京A1: two of 5.00 each, parking 1.00 each.
+    EXPECT_EQ(rows, (std::vector<std::string>{"京B2 1 200000 0", "京A1 2 100000 20000"}));
+    k.grouping->keys = {"NoSuchColumn"};
+    EXPECT_THROW(groupedSql(k, Filter()), std::invalid_argument);
+}

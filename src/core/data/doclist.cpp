@@ -89,6 +89,26 @@ std::string totalsSql(const DocKind& kind, const Filter& filter) {
     return sql + " FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql();
 }
 
+std::string groupedSql(const DocKind& kind, const Filter& filter) {
+    if (!kind.grouping)
+        throw std::invalid_argument("list without a grouping");
+    const Grouping& g = *kind.grouping;
+    std::string select = "SELECT ", keys;
+    for (std::string_view key : g.keys) {
+        auto column = std::find_if(kind.columns.begin(), kind.columns.end(),
+                                   [&](const ListColumn& c) { return c.expr == key; });
+        if (column == kind.columns.end())
+            throw std::invalid_argument("grouping by no list column: " + std::string(key));
+        select += std::string(key) + " AS " + std::string(column->caption) + ", ";
+        keys += (keys.empty() ? "" : ", ") + std::string(key);
+    }
+    select += "count(*) AS " + std::string(g.countCaption);
+    for (const TotalColumn& t : kind.totals)
+        select += ", Sum(" + std::string(t.expr) + ") AS " + std::string(t.caption);
+    return select + " FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql() + " GROUP BY " + keys +
+           " ORDER BY Sum(" + std::string(g.orderByTotal) + ") DESC, " + keys;
+}
+
 std::string detailSql(const DetailPane& pane) {
     std::string sql = "SELECT ";
     for (std::size_t i = 0; i < pane.columns.size(); ++i)

@@ -108,6 +108,15 @@ struct DetailPane {
     std::vector<ListColumn> columns;
 };
 
+// The grouped form of a list (reports and statistics): one row per value of
+// the key columns, with the number of documents and each total, the rows
+// ordered by one total, largest first.
+struct Grouping {
+    std::vector<std::string_view> keys; // list column expressions
+    std::string_view countCaption;      // the heading of the number of documents
+    std::string_view orderByTotal;      // a total's expression
+};
+
 struct DocKind {
     std::string_view table;               // UDD ...
     // Conditions every row of the window meets besides being live, literal
@@ -123,6 +132,7 @@ struct DocKind {
     std::vector<ExportColumn> exportColumns;
     std::vector<ListAction> actions;      // in the order of their buttons and menu items
     std::optional<DetailPane> detail;
+    std::optional<Grouping> grouping;
     DocGuard modifyGuard;                 // none: every document may be modified
     DocGuard deleteGuard;                 // none: every document may be deleted
     DocSideEffect onDelete;               // none: the flag is all a deletion changes
@@ -155,6 +165,11 @@ struct Totals {
     std::vector<std::optional<std::int64_t>> sums;
 };
 Totals listTotals(Database& db, const DocKind& kind, const Filter& filter);
+// The grouped statement: the keys (as their list captions), count(*) and
+// every total (as its caption) of the live documents of the filter, grouped
+// by the keys, ordered by the grouping's total descending, then the keys.
+std::string groupedSql(const DocKind& kind, const Filter& filter);
+
 // "SELECT <columns> FROM <from> WHERE (<condition>) ORDER BY <order>": the
 // detail pane's rows of the row with the id bound to the condition.
 std::string detailSql(const DetailPane& pane);
