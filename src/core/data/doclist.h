@@ -1,7 +1,23 @@
 // The document list windows (management, query, print, approval, use) of
-// every document family share one construction; a DocKind describes one
-// window's table, filter rows, list columns, totals, footer, export and
-// print kind, and these services run it.
+// every document family share one construction: a DocKind describes one
+// list as data, these services run its statements, and the one window
+// (ui/data/doclistwindow) shows it. A description says
+//   - the table, fixed conditions besides the live-row rule, the order;
+//   - the list columns (expression, caption, width, display type, hidden);
+//     the row id is always selected last and hidden;
+//   - the filter rows: date range, date, look-up list, text, a drop-down of
+//     fixed items with a start value, a radio pair that queries on a click,
+//     a name or its pinyin initials; ticked at open or not;
+//   - the totals of the footer (or of the export's 合计 row only), the
+//     count caption, the export's title and columns, the printed form;
+//   - extra actions (button, menu item, right; the window gives handlers),
+//     guards before modify and delete, a deletion's side effects (run in its
+//     transaction), a detail pane of the current row, a grouped form.
+// Parts refer to each other by expression, never by caption;
+// descriptionFaults() finds a reference that names nothing. The vehicle-use
+// lists (vehicleuse/ddkind.cpp) are a whole description in some sixty lines
+// of data; tests/ui/list_description_test.cpp shows every capability on a
+// small one.
 #pragma once
 
 #include <cstdint>
