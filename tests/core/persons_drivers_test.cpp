@@ -238,22 +238,7 @@ TEST_F(RosterTest, PersonQueryByDepartmentKeepsTheTablesOrderWithinIt) {
 
 // ---- the exports
 
-std::string zipEntry(const std::filesystem::path& file, const std::string& name) {
-    int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-    if (!archive)
-        return {};
-    std::string content;
-    if (zip_file_t* entry = zip_fopen(archive, name.c_str(), 0)) {
-        char buffer[8192];
-        zip_int64_t got;
-        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0)
-            content.append(buffer, static_cast<std::size_t>(got));
-        zip_fclose(entry);
-    }
-    zip_discard(archive);
-    return content;
-}
+using korvane::testing::zipEntry;
 
 std::string match(const std::string& text, const std::string& pattern) {
     std::smatch m;

@@ -34,26 +34,7 @@ const std::filesystem::path kFixtures = KORVANE_FIXTURES_DIR;
 
 // ---- looking into a written file ------------------------------------------
 
-std::string zipEntry(const std::filesystem::path& file, const std::string& name) {
-    int error = 0;
-    zip_t* archive = zip_open(file.c_str(), ZIP_RDONLY, &error);
-    if (archive == nullptr) {
-        ADD_FAILURE() << "cannot open " << file << " as zip, libzip error " << error;
-        return {};
-    }
-    std::string content;
-    if (zip_file_t* entry = zip_fopen(archive, name.c_str(), 0)) {
-        char buffer[8192];
-        zip_int64_t got;
-        while ((got = zip_fread(entry, buffer, sizeof buffer)) > 0)
-            content.append(buffer, static_cast<std::size_t>(got));
-        zip_fclose(entry);
-    } else {
-        ADD_FAILURE() << name << " missing in " << file;
-    }
-    zip_discard(archive);
-    return content;
-}
+using korvane::testing::zipEntry;
 
 std::string readBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
