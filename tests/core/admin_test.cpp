@@ -46,13 +46,6 @@ AdminRun admin(const std::filesystem::path& home, const std::string& args, const
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 TEST(Admin, InitCheckAndRefusals) {
@@ -61,12 +54,12 @@ TEST(Admin, InitCheckAndRefusals) {
     AdminRun init = admin(home.root(), "init");
     ASSERT_EQ(init.exit, 0) << init.out;
     ASSERT_TRUE(std::filesystem::exists(home.databaseFile()));
-    std::string before = readAll(home.databaseFile());
+    std::string before = korvane::testing::readFile(home.databaseFile());
 
     AdminRun again = admin(home.root(), "init");
     EXPECT_NE(again.exit, 0);
     EXPECT_NE(again.out.find("已存在"), std::string::npos) << again.out;
-    EXPECT_EQ(readAll(home.databaseFile()), before);
+    EXPECT_EQ(korvane::testing::readFile(home.databaseFile()), before);
 
     AdminRun check = admin(home.root(), "check");
     EXPECT_EQ(check.exit, 0) << check.out;
@@ -121,13 +114,13 @@ TEST(Admin, FailedRekeyKeepsTheOldBook) {
     TempDir dir;
     HomeFolder home(dir.path());
     ASSERT_EQ(admin(home.root(), "init").exit, 0);
-    std::string before = readAll(home.databaseFile());
+    std::string before = korvane::testing::readFile(home.databaseFile());
     // Settings that cannot be written: the new file must not stay in place.
     std::filesystem::remove(home.settingsFile());
     std::filesystem::create_directory(home.settingsFile());
     AdminRun r = admin(home.root(), "rekey", "other\n");
     EXPECT_NE(r.exit, 0) << r.out;
-    EXPECT_EQ(readAll(home.databaseFile()), before);
+    EXPECT_EQ(korvane::testing::readFile(home.databaseFile()), before);
     EXPECT_NO_THROW(Database::open(home.databaseFile(), "kqv807"));
     EXPECT_EQ(admin(home.root(), "rekey", "\n").exit, 1);
 }
@@ -162,7 +155,7 @@ TEST(Admin, RekeyIsRefusedWhileTheProgramHasTheBookOpen) {
     TempDir dir;
     HomeFolder home(dir.path());
     ASSERT_EQ(admin(home.root(), "init").exit, 0);
-    std::string before = readAll(home.databaseFile());
+    std::string before = korvane::testing::readFile(home.databaseFile());
     {
         InstanceLock program(home.dataDir());
         ASSERT_TRUE(program.held());
@@ -174,7 +167,7 @@ TEST(Admin, RekeyIsRefusedWhileTheProgramHasTheBookOpen) {
         EXPECT_EQ(admin(home.root(), "init").exit, 7);
         std::ofstream(home.databaseFile(), std::ios::binary) << before;
     }
-    EXPECT_EQ(readAll(home.databaseFile()), before);
+    EXPECT_EQ(korvane::testing::readFile(home.databaseFile()), before);
     EXPECT_EQ(Settings::load(home.settingsFile()).databasePassword, "kqv807");
 }
 
@@ -236,11 +229,11 @@ TEST(Admin, RekeyWhoseCopyOfTheOldBookFailsKeepsTheBook) {
     HomeFolder home(dir.path());
     ASSERT_EQ(admin(home.root(), "init").exit, 0);
     addDepartments(home, 3);
-    const std::string before = readAll(home.databaseFile());
+    const std::string before = korvane::testing::readFile(home.databaseFile());
     AdminRun r = admin(home.root(), "rekey", "n3w-key\n", "KORVANE_FAULTS=no-hard-links,old-copy-fails");
     EXPECT_EQ(r.exit, 5) << r.out;
     EXPECT_NE(r.out.find("磁盘已满"), std::string::npos) << r.out;
-    EXPECT_EQ(readAll(home.databaseFile()), before);
+    EXPECT_EQ(korvane::testing::readFile(home.databaseFile()), before);
     EXPECT_EQ(Settings::load(home.settingsFile()).databasePassword, "kqv807");
     EXPECT_EQ(departments(home), 3);
     EXPECT_EQ(leftovers(home), std::vector<std::string>{});

@@ -32,11 +32,6 @@ unsigned modeOf(const std::filesystem::path& p) {
 
 void writeText(const std::filesystem::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
-std::string readText(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Sets an environment variable for the scope of a test.
 class ScopedEnv {
 public:
@@ -142,7 +137,7 @@ TEST(BookStart, SettingsAreWrittenThroughAFreshTemporary) {
     Settings s;
     s.databasePassword = "s3cret-key";
     s.save(home.settingsFile());
-    EXPECT_EQ(readText(outside), "untouched");
+    EXPECT_EQ(korvane::testing::readFile(outside), "untouched");
     EXPECT_TRUE(std::filesystem::is_symlink(home.settingsFile().string() + ".tmp"));
     EXPECT_EQ(modeOf(home.settingsFile()), 0600u);
     EXPECT_EQ(Settings::load(home.settingsFile()).databasePassword, "s3cret-key");

@@ -14,13 +14,6 @@ using korvane::testing::TempDir;
 
 namespace {
 
-std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void writeAll(const std::filesystem::path& p, const std::string& content) {
     std::ofstream out(p, std::ios::binary);
     out << content;
@@ -32,7 +25,7 @@ TEST(DatabaseOpen, FileIsEncryptedAndOpensWithItsKeyOnly) {
     TempDir dir;
     auto file = dir.path() / "db.edb";
     createBook(file, "kqv807");
-    std::string bytes = readAll(file);
+    std::string bytes = korvane::testing::readFile(file);
     ASSERT_GE(bytes.size(), 16u);
     EXPECT_NE(bytes.substr(0, 16), std::string("SQLite format 3\0", 16));
 
@@ -64,14 +57,14 @@ TEST(DatabaseOpen, UnopenableFilesGiveOneClearErrorAndStayUntouched) {
     } cases[] = {{book, "wrong"}, {plain, "kqv807"}, {garbage, "kqv807"}, {empty, "kqv807"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.filename().string() + " / " + c.key);
-        std::string before = readAll(c.file);
+        std::string before = korvane::testing::readFile(c.file);
         try {
             Database::open(c.file, c.key);
             ADD_FAILURE() << "opened";
         } catch (const WrongKeyError& e) {
             EXPECT_STREQ(e.what(), kWrongKeyMessage);
         }
-        EXPECT_EQ(readAll(c.file), before);
+        EXPECT_EQ(korvane::testing::readFile(c.file), before);
         EXPECT_FALSE(std::filesystem::exists(c.file.string() + "-journal"));
     }
 }
@@ -88,7 +81,7 @@ TEST(DatabaseOpen, CreateRefusesAnExistingFile) {
     auto file = dir.path() / "db.edb";
     writeAll(file, "not a book");
     EXPECT_THROW(createBook(file, "kqv807"), DbError);
-    EXPECT_EQ(readAll(file), "not a book");
+    EXPECT_EQ(korvane::testing::readFile(file), "not a book");
 }
 
 using DatabaseTest = BookTest;

@@ -9,15 +9,6 @@ using namespace korvane;
 using korvane::testing::BookTest;
 using korvane::testing::TempDir;
 
-namespace {
-
-std::string readText(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-} // namespace
-
 TEST(FailureLog, CountsLinesAndKeepsOneOlderFile) {
     TempDir dir;
     FailureLog log(dir.path() / "Logs" / "korvane.log", 200);
@@ -28,7 +19,7 @@ TEST(FailureLog, CountsLinesAndKeepsOneOlderFile) {
     for (int i = 0; i < 5 && line != 1; ++i)
         line = log.write("internal", std::string(60, 'x'));
     EXPECT_EQ(line, 1);
-    const std::string older = readText(dir.path() / "Logs" / "korvane.log.1");
+    const std::string older = korvane::testing::readFile(dir.path() / "Logs" / "korvane.log.1");
     EXPECT_NE(older.find("first second line of the same entry"), std::string::npos) << older;
     EXPECT_LE(std::filesystem::file_size(log.file()), 200u);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "Logs" / "korvane.log.2"));
@@ -46,7 +37,7 @@ TEST_F(FailureLogBook, DatabaseFailureIsLoggedWithStatementAndCodeButNoBoundValu
     } catch (const DbError& e) {
         EXPECT_EQ(log.write(e), 1);
     }
-    const std::string text = readText(log.file());
+    const std::string text = korvane::testing::readFile(log.file());
     EXPECT_NE(text.find("[database]"), std::string::npos) << text;
     EXPECT_NE(text.find("INSERT INTO secrets (pass) VALUES (?)"), std::string::npos) << text;
     EXPECT_NE(text.find("code 2067"), std::string::npos) << text; // a unique constraint

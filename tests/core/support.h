@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -35,6 +37,12 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The whole content of a file (empty when it cannot be read).
+inline std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 // One part of a zip file (an .xlsx) as text; a missing file or part is a
 // test failure.

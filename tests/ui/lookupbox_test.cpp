@@ -15,12 +15,7 @@ using namespace korvane;
 
 namespace {
 
-// Whatever has the keys now: an open pop-up, else the focused widget.
-QWidget* keyTarget() {
-    if (QWidget* popup = QApplication::activePopupWidget())
-        return popup;
-    return QApplication::focusWidget();
-}
+using korvane::testing::keyTarget;
 
 } // namespace
 

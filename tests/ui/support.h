@@ -65,6 +65,13 @@ public:
     std::deque<bool> answers;
 };
 
+// Whatever has the keys now: an open pop-up, else the focused widget.
+inline QWidget* keyTarget() {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup;
+    return QApplication::focusWidget();
+}
+
 // Runs the check on the modal dialog once it is open on the screen; the
 // check closes it.
 inline void whenModalOpens(std::function<void(QWidget*)> check) {

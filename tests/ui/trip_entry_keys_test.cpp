@@ -22,12 +22,7 @@ using namespace korvane;
 
 namespace {
 
-// Whatever has the keys now: an open pop-up, else the focused widget.
-QWidget* keyTarget() {
-    if (QWidget* popup = QApplication::activePopupWidget())
-        return popup;
-    return QApplication::focusWidget();
-}
+using korvane::testing::keyTarget;
 
 void press(Qt::Key key) {
     QWidget* target = keyTarget();
