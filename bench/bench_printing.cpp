@@ -15,14 +15,14 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/data/home.h"
-#include "core/data/settings.h"
-#include "core/db/book.h"
+#include "core/book/home.h"
+#include "core/book/settings.h"
+#include "core/book/book.h"
 #include "core/db/filter.h"
 #include "core/printing/printforms.h"
 #include "core/text/dates.h"
 #include "core/text/money.h"
-#include "ui/printing/pagepainter.h"
+#include "painter/pagepainter.h"
 
 using namespace korvane;
 

@@ -33,11 +33,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/data/home.h"
-#include "core/data/settings.h"
-#include "core/db/book.h"
+#include "core/book/home.h"
+#include "core/book/settings.h"
+#include "core/book/book.h"
 #include "core/db/database.h"
-#include "core/db/schema.h"
+#include "core/schema/schema.h"
 #include "core/text/dates.h"
 #include "core/text/money.h"
 #include "core/text/pinyin.h"

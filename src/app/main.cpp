@@ -8,17 +8,17 @@
 #include <clocale>
 #include <optional>
 
-#include "core/data/appcontext.h"
-#include "core/data/home.h"
-#include "core/data/instancelock.h"
-#include "core/data/settings.h"
-#include "core/db/book.h"
+#include "core/book/appcontext.h"
+#include "core/book/home.h"
+#include "core/files/instancelock.h"
+#include "core/book/settings.h"
+#include "core/book/book.h"
 #include "core/masterdata/carpictures.h"
 #include "ui/access/loginwindow.h"
 #include "ui/app/application.h"
-#include "ui/app/guard.h"
+#include "ui/base/guard.h"
 #include "ui/app/mainwindow.h"
-#include "ui/app/prompter.h"
+#include "ui/base/prompter.h"
 
 using namespace korvane;
 

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "core/access/users.h"
-#include "core/data/home.h"
-#include "core/data/instancelock.h"
-#include "core/data/settings.h"
-#include "core/db/book.h"
-#include "core/db/schema.h"
+#include "core/book/home.h"
+#include "core/files/instancelock.h"
+#include "core/book/settings.h"
+#include "core/book/book.h"
+#include "core/schema/schema.h"
 #include "core/printing/printforms.h"
-#include "ui/printing/pagepainter.h"
+#include "painter/pagepainter.h"
 
 using namespace korvane;
 

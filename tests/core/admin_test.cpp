@@ -8,11 +8,11 @@
 #include <sys/wait.h>
 
 #include "core/access/users.h"
-#include "core/data/home.h"
-#include "core/data/instancelock.h"
-#include "core/data/settings.h"
-#include "core/db/book.h"
-#include "core/db/schema.h"
+#include "core/book/home.h"
+#include "core/files/instancelock.h"
+#include "core/book/settings.h"
+#include "core/book/book.h"
+#include "core/schema/schema.h"
 #include "support.h"
 
 using namespace korvane;

@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include "core/access/users.h"
-#include "core/data/ini.h"
-#include "core/data/instancelock.h"
-#include "core/db/schema.h"
+#include "core/files/ini.h"
+#include "core/files/instancelock.h"
+#include "core/schema/schema.h"
 #include "support.h"
 
 using namespace korvane;

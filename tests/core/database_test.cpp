@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "core/db/database.h"
-#include "core/db/schema.h"
+#include "core/schema/schema.h"
 #include "support.h"
 
 using namespace korvane;

@@ -2,7 +2,7 @@
 
 #include "core/access/users.h"
 #include "core/data/doclist.h"
-#include "core/db/schema.h"
+#include "core/schema/schema.h"
 #include "core/vehicleuse/ddentry.h"
 #include "core/vehicleuse/ddkind.h"
 #include "support.h"

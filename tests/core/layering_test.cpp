@@ -2,6 +2,7 @@
 // are tested. This reads the window sources and names any line that breaks it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -41,5 +42,81 @@ TEST(Layering, WindowsHoldNoSqlAndCallNoStatementDirectly) {
     std::ofstream(probe / "w.cpp") << "void f(Database& db) {\n  db.execute(\"UPDATE SCar SET x = 1\");\n"
                                       "  Transaction tx(db);\n  auto s = \"ok\";\n}\n";
     EXPECT_EQ(offendingLines(probe).size(), 2u);
+    std::filesystem::remove_all(probe);
+}
+
+namespace {
+
+// The areas each area of a library may include, besides itself: every area
+// builds only on those below it.
+struct AreaRule {
+    std::string area;
+    std::vector<std::string> below;
+};
+
+std::vector<std::string> upwardIncludes(const std::filesystem::path& root, const std::string& library,
+                                        const std::vector<AreaRule>& rules) {
+    const std::regex include("#include \"" + library + "/([a-z]+)/");
+    std::vector<std::string> out;
+    for (const auto& rule : rules) {
+        const auto dir = root / rule.area;
+        if (!std::filesystem::is_directory(dir)) {
+            out.push_back("no area " + dir.string());
+            continue;
+        }
+        for (const auto& e : std::filesystem::directory_iterator(dir)) {
+            std::ifstream in(e.path());
+            std::string line;
+            for (int n = 1; std::getline(in, line); ++n) {
+                std::smatch m;
+                if (!std::regex_search(line, m, include) || m[1] == rule.area)
+                    continue;
+                if (std::find(rule.below.begin(), rule.below.end(), m[1].str()) == rule.below.end())
+                    out.push_back(e.path().string() + ":" + std::to_string(n) + ": " + line);
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
+    const std::filesystem::path src = std::filesystem::path(KORVANE_SOURCE_DIR) / "src";
+    // The engine knows no family and no book; the book (home, settings,
+    // creation, rekey, AppContext) sits above everything it puts together.
+    const std::vector<AreaRule> core{
+        {"text", {}},
+        {"files", {"text"}},
+        {"spreadsheet", {"text"}},
+        {"db", {"text"}},
+        {"access", {"text", "files", "db"}},
+        {"schema", {"text", "db", "access"}},
+        {"data", {"text", "files", "db", "access", "schema", "spreadsheet"}},
+        {"printing", {"text", "db", "schema", "data"}},
+        {"masterdata", {"text", "files", "db", "schema", "data", "spreadsheet"}},
+        {"vehicleuse", {"text", "db", "access", "schema", "data"}},
+        {"book", {"text", "files", "db", "access", "schema", "data"}},
+    };
+    EXPECT_EQ(upwardIncludes(src / "core", "core", core), std::vector<std::string>{});
+    // Windows: the prompter seam, the guard and the string helpers at the
+    // bottom, the main window at the top.
+    const std::vector<AreaRule> ui{
+        {"base", {}},
+        {"printing", {"base"}},
+        {"data", {"base", "printing"}},
+        {"maintenance", {"base"}},
+        {"masterdata", {"base", "data"}},
+        {"access", {"base", "data"}},
+        {"vehicleuse", {"base", "data", "printing", "masterdata"}},
+        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse"}},
+    };
+    EXPECT_EQ(upwardIncludes(src / "ui", "ui", ui), std::vector<std::string>{});
+
+    // The check finds an upward include.
+    const std::filesystem::path probe = std::filesystem::temp_directory_path() / "korvane-layering-areas";
+    std::filesystem::create_directories(probe / "db");
+    std::ofstream(probe / "db" / "x.cpp") << "#include \"core/text/gbk.h\"\n#include \"core/book/settings.h\"\n";
+    EXPECT_EQ(upwardIncludes(probe, "core", {{"db", {"text"}}}).size(), 1u);
     std::filesystem::remove_all(probe);
 }

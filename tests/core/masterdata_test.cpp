@@ -9,7 +9,7 @@
 
 #include "core/access/menu.h"
 #include "core/data/lookups.h"
-#include "core/db/schema.h"
+#include "core/schema/schema.h"
 #include "core/masterdata/finders.h"
 #include "core/masterdata/lookuptables.h"
 #include "support.h"

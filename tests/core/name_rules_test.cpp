@@ -9,7 +9,7 @@
 
 #include "core/access/users.h"
 #include "core/data/lookups.h"
-#include "core/db/schema.h"
+#include "core/schema/schema.h"
 #include "core/db/textrules.h"
 #include "core/masterdata/cars.h"
 #include "core/masterdata/drivers.h"

@@ -5,7 +5,7 @@
 
 #include "core/access/menu.h"
 #include "core/access/password.h"
-#include "core/db/schema.h"
+#include "core/schema/schema.h"
 #include "support.h"
 
 using namespace korvane;

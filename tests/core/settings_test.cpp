@@ -3,9 +3,9 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "core/data/home.h"
-#include "core/data/ini.h"
-#include "core/data/settings.h"
+#include "core/book/home.h"
+#include "core/files/ini.h"
+#include "core/book/settings.h"
 #include "support.h"
 
 using namespace korvane;

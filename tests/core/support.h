@@ -11,9 +11,9 @@
 #include <unistd.h>
 #include <zip.h>
 
-#include "core/data/home.h"
-#include "core/data/settings.h"
-#include "core/db/book.h"
+#include "core/book/home.h"
+#include "core/book/settings.h"
+#include "core/book/book.h"
 
 namespace korvane::testing {
 

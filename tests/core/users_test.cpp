@@ -6,7 +6,7 @@
 
 #include "core/access/menu.h"
 #include "core/access/users.h"
-#include "core/db/schema.h"
+#include "core/schema/schema.h"
 #include "support.h"
 
 using namespace korvane;

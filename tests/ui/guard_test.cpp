@@ -6,7 +6,7 @@
 
 #include "core/text/money.h"
 #include "support.h"
-#include "ui/app/guard.h"
+#include "ui/base/guard.h"
 
 using namespace korvane;
 using namespace korvane::testing;

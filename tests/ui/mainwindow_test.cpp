@@ -10,7 +10,7 @@
 #include <QToolButton>
 
 #include "core/access/users.h"
-#include "core/data/instancelock.h"
+#include "core/files/instancelock.h"
 #include "ui/access/loginwindow.h"
 #include "ui/app/mainwindow.h"
 #include "ui/support.h"

@@ -21,7 +21,7 @@
 #include <functional>
 
 #include "core/printing/pagelayout.h"
-#include "ui/app/prompter.h"
+#include "ui/base/prompter.h"
 #include "ui/printing/printpreview.h"
 #include "ui/support.h"
 

@@ -15,10 +15,10 @@
 #include <memory>
 
 #include "core/access/users.h"
-#include "core/data/appcontext.h"
+#include "core/book/appcontext.h"
 #include "core/support.h"
-#include "core/db/schema.h"
-#include "ui/app/prompter.h"
+#include "core/schema/schema.h"
+#include "ui/base/prompter.h"
 
 // Failures show the text, not the bytes.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

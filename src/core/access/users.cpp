@@ -1,7 +1,7 @@
 #include "core/access/users.h"
 
 #include "core/access/password.h"
-#include "core/data/ini.h"
+#include "core/files/ini.h"
 #include "core/db/database.h"
 #include "core/db/statements.h"
 #include "core/db/textrules.h"

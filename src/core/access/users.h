@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/access/session.h"
-#include "core/data/settings.h"
+#include "core/access/password.h"
 
 namespace korvane {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/db/schema.h"
+#include "core/schema/schema.h"
 #include "core/text/money.h"
 
 namespace korvane {

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "core/db/schema.h"
+#include "core/schema/schema.h"
 
 namespace korvane {
 

@@ -5,7 +5,7 @@
 
 #include "core/data/lookups.h"
 #include "core/data/services.h"
-#include "core/db/schema.h"
+#include "core/schema/schema.h"
 #include "core/text/money.h"
 #include "core/text/pinyin.h"
 

@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/data/appcontext.h"
-#include "ui/app/guard.h"
-#include "ui/app/prompter.h"
+#include "core/book/appcontext.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
 
 namespace korvane {
 

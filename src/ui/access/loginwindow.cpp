@@ -14,11 +14,11 @@
 #include <QVBoxLayout>
 
 #include "core/access/users.h"
-#include "core/data/appcontext.h"
+#include "core/book/appcontext.h"
 #include "ui/access/passwordstyle.h"
-#include "ui/app/artwork.h"
-#include "ui/app/guard.h"
-#include "ui/app/prompter.h"
+#include "ui/base/artwork.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
 
 namespace korvane {
 

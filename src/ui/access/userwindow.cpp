@@ -14,11 +14,11 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/data/appcontext.h"
-#include "core/db/schema.h"
+#include "core/book/appcontext.h"
+#include "core/schema/schema.h"
 #include "ui/access/levelwindow.h"
-#include "ui/app/guard.h"
-#include "ui/app/prompter.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
 
 namespace korvane {
 

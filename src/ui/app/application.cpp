@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "ui/app/prompter.h"
+#include "ui/base/prompter.h"
 
 namespace korvane {
 

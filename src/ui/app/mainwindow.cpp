@@ -15,10 +15,10 @@
 #include <QUrl>
 
 #include "core/access/menu.h"
-#include "core/data/appcontext.h"
-#include "ui/app/artwork.h"
-#include "ui/app/guard.h"
-#include "ui/app/prompter.h"
+#include "core/book/appcontext.h"
+#include "ui/base/artwork.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
 #include "ui/app/windows.h"
 
 namespace korvane {

@@ -19,8 +19,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/data/appcontext.h"
-#include "ui/app/prompter.h"
+#include "core/book/appcontext.h"
+#include "ui/base/prompter.h"
 #include "core/data/docexport.h"
 #include "ui/data/dateedit.h"
 #include "ui/data/editorbar.h"
@@ -29,7 +29,7 @@
 #include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
-#include "ui/app/guard.h"
+#include "ui/base/guard.h"
 #include "ui/printing/printpreview.h"
 
 namespace korvane {

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-#include "ui/app/prompter.h"
+#include "ui/base/prompter.h"
 
 namespace korvane {
 

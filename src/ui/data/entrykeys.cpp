@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 
-#include "ui/app/prompter.h"
+#include "ui/base/prompter.h"
 
 namespace korvane {
 

@@ -8,11 +8,11 @@
 #include <QUrl>
 #include <fstream>
 
-#include "core/data/appcontext.h"
+#include "core/book/appcontext.h"
 #include "core/text/fileerrors.h"
 #include "core/spreadsheet/sheetwriter.h"
-#include "ui/app/guard.h"
-#include "ui/app/prompter.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
 
 namespace korvane {
 

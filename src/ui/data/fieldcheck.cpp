@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "ui/app/prompter.h"
+#include "ui/base/prompter.h"
 #include "ui/data/dateedit.h"
 #include "ui/data/lookupbox.h"
 

@@ -9,7 +9,7 @@
 #include <QStandardItemModel>
 
 #include "core/text/pinyin.h"
-#include "ui/app/prompter.h"
+#include "ui/base/prompter.h"
 
 namespace korvane {
 

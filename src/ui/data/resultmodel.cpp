@@ -3,8 +3,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "ui/app/guard.h"
-#include "ui/app/prompter.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
 
 namespace korvane {
 

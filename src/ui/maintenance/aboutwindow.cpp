@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/data/appcontext.h"
-#include "ui/app/prompter.h"
+#include "core/book/appcontext.h"
+#include "ui/base/prompter.h"
 
 namespace korvane {
 

@@ -19,11 +19,11 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/data/appcontext.h"
+#include "core/book/appcontext.h"
 #include "core/text/dates.h"
 #include "core/text/money.h"
-#include "ui/app/guard.h"
-#include "ui/app/prompter.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
 #include "ui/data/exporting.h"
 #include "ui/data/dateedit.h"
 #include "ui/data/fieldcheck.h"

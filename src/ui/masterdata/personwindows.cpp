@@ -19,10 +19,10 @@
 #include <exception>
 #include <memory>
 
-#include "core/data/appcontext.h"
+#include "core/book/appcontext.h"
 #include "core/data/doclist.h"
-#include "ui/app/guard.h"
-#include "ui/app/prompter.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
 #include "ui/data/exporting.h"
 #include "ui/data/dateedit.h"
 #include "ui/data/fieldcheck.h"

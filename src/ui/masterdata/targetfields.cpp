@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "ui/app/prompter.h"
+#include "ui/base/prompter.h"
 
 namespace korvane {
 

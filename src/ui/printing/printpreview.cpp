@@ -8,11 +8,11 @@
 #include <QStyle>
 #include <QToolBar>
 
-#include "core/data/appcontext.h"
+#include "core/book/appcontext.h"
 #include "core/printing/printforms.h"
-#include "ui/app/guard.h"
-#include "ui/app/prompter.h"
-#include "ui/printing/pagepainter.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
+#include "painter/pagepainter.h"
 
 namespace korvane {
 

@@ -12,11 +12,11 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "core/data/appcontext.h"
-#include "core/db/schema.h"
+#include "core/book/appcontext.h"
+#include "core/schema/schema.h"
 #include "core/printing/printforms.h"
-#include "ui/app/guard.h"
-#include "ui/app/prompter.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
 #include "ui/data/entrykeys.h"
 #include "ui/data/dateedit.h"
 #include "ui/data/fieldcheck.h"

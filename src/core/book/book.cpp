@@ -1,4 +1,4 @@
-#include "core/db/book.h"
+#include "core/book/book.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,11 +12,11 @@
 #include <unistd.h>
 
 #include "core/text/fileerrors.h"
-#include "core/data/home.h"
-#include "core/data/ini.h"
-#include "core/data/instancelock.h"
-#include "core/data/settings.h"
-#include "core/db/schema.h"
+#include "core/book/home.h"
+#include "core/files/ini.h"
+#include "core/files/instancelock.h"
+#include "core/book/settings.h"
+#include "core/schema/schema.h"
 
 namespace korvane {
 

@@ -1,4 +1,4 @@
-#include "core/data/home.h"
+#include "core/book/home.h"
 
 #include <cstdlib>
 #include <system_error>

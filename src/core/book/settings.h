@@ -5,10 +5,9 @@
 #include <filesystem>
 #include <string>
 
-namespace korvane {
+#include "core/access/password.h"
 
-// The most characters the login dialog's password field takes.
-inline constexpr std::size_t kLoginPasswordMaxLength = 12;
+namespace korvane {
 
 struct Settings {
     // The database key. Only `korvane-admin rekey` changes it.

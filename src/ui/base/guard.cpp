@@ -1,4 +1,4 @@
-#include "ui/app/guard.h"
+#include "ui/base/guard.h"
 
 #include "core/text/money.h"
 

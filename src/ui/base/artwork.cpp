@@ -1,10 +1,10 @@
-#include "ui/app/artwork.h"
+#include "ui/base/artwork.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
-#include "ui/app/prompter.h"
+#include "ui/base/prompter.h"
 
 namespace korvane {
 

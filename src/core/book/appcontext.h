@@ -4,9 +4,9 @@
 
 #include "core/access/session.h"
 #include "core/data/failurelog.h"
-#include "core/data/home.h"
+#include "core/book/home.h"
 #include "core/data/lookups.h"
-#include "core/data/settings.h"
+#include "core/book/settings.h"
 #include "core/db/database.h"
 
 namespace korvane {

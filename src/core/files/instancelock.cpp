@@ -1,4 +1,4 @@
-#include "core/data/instancelock.h"
+#include "core/files/instancelock.h"
 
 #include "core/text/fileerrors.h"
 

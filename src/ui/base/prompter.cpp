@@ -1,4 +1,4 @@
-#include "ui/app/prompter.h"
+#include "ui/base/prompter.h"
 
 #include <QMessageBox>
 

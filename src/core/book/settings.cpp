@@ -1,6 +1,6 @@
-#include "core/data/settings.h"
+#include "core/book/settings.h"
 
-#include "core/data/ini.h"
+#include "core/files/ini.h"
 
 #include <stdexcept>
 

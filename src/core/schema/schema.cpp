@@ -1,4 +1,4 @@
-#include "core/db/schema.h"
+#include "core/schema/schema.h"
 
 #include <functional>
 

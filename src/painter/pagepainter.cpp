@@ -1,4 +1,4 @@
-#include "ui/printing/pagepainter.h"
+#include "painter/pagepainter.h"
 
 #include <QColor>
 #include <QFont>

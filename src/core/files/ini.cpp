@@ -1,4 +1,4 @@
-#include "core/data/ini.h"
+#include "core/files/ini.h"
 
 #include <cstdio>
 #include <fstream>

@@ -11,7 +11,7 @@
 #include "core/data/failurelog.h"
 #include "core/db/database.h"
 #include "core/spreadsheet/error.h"
-#include "ui/app/prompter.h"
+#include "ui/base/prompter.h"
 
 class QWidget;
 
