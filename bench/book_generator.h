@@ -421,9 +421,9 @@ private:
             part.unit = std::string(kind.unit);
             part.py = pinyin(part.name);
             part.price = fen(random_.between(kind.minYuan, kind.maxYuan) * grade.percentOfPrice);
-            insert("SPJ", "INSERT INTO SPJ (theName, theUnit, thePrice, Remark, thePY) VALUES (?, ?, ?, ?, ?)",
-                   {part.name, part.unit, part.price, "", part.py});
-            part.id = db_.lastInsertId();
+            part.id = db_.insert("INSERT INTO SPJ (theName, theUnit, thePrice, Remark, thePY) VALUES (?, ?, ?, ?, ?)",
+                                 {part.name, part.unit, part.price, "", part.py});
+            count("SPJ");
             parts_.push_back(std::move(part));
         }
     }

@@ -36,6 +36,13 @@ protected:
         auto v = db.scalar(sql, params);
         return v ? v->toText() : std::string("<no row>");
     }
+    // The first column of every row, joined by commas.
+    std::string joined(const std::string& sql) {
+        std::string out;
+        for (Query q = db.query(sql); q.next();)
+            out += (out.empty() ? "" : ",") + q.getText(0);
+        return out;
+    }
     std::int64_t idOf(const std::string& plate) {
         return db.scalar("SELECT ID FROM SCar WHERE theNum = ?", {plate})->toInt();
     }
@@ -138,7 +145,7 @@ protected:
                            {std::to_string(++n), plate});
     }
     std::string platesIn(const std::string& table) {
-        return text("SELECT group_concat(CarNum, ',') FROM (SELECT CarNum FROM " + table + " ORDER BY ID)");
+        return joined("SELECT CarNum FROM " + table + " ORDER BY ID");
     }
 };
 
@@ -153,7 +160,7 @@ TEST_F(CarRenameTest, RenameChangesTheFourTablesAndNotTheOthers) {
         EXPECT_EQ(platesIn(table), "B456,C789,B456") << table;
     for (const char* table : {"UWX", "UYY", "USQ"})
         EXPECT_EQ(platesIn(table), "A123,C789,A123") << table;
-    EXPECT_EQ(text("SELECT group_concat(theNum || thePP, ',') FROM SCar ORDER BY theNum"), "B456东风,C789");
+    EXPECT_EQ(joined("SELECT theNum || thePP FROM SCar ORDER BY theNum"), "B456东风,C789");
 
     // A rename onto the plate of another car is accepted.
     v = valuesOf(id);
@@ -165,8 +172,7 @@ TEST_F(CarRenameTest, RenameChangesTheFourTablesAndNotTheOthers) {
 
 TEST_F(CarRenameTest, AFailingCarRowLeavesTheDocumentsAsTheyWere) {
     // The car row is written last; make exactly that statement fail.
-    db.executeScript("CREATE TEMP TRIGGER refuse_car BEFORE UPDATE ON SCar "
-                     "BEGIN SELECT RAISE(ABORT, 'car row refused'); END;");
+    db.injectFailure("SCar", "UPDATE", "car row refused");
     const std::int64_t id = idOf("A123");
     CarValues v = valuesOf(id);
     v["theNum"] = "B456";
@@ -186,7 +192,7 @@ TEST_F(CarRenameTest, AFailingCarRowLeavesTheDocumentsAsTheyWere) {
     EXPECT_EQ(text("SELECT theNum FROM SCar WHERE ID = ?", {static_cast<long long>(id)}), "A123");
 
     // With the trigger gone the same save goes through.
-    db.executeScript("DROP TRIGGER refuse_car;");
+    db.removeFailure("SCar", "UPDATE");
     ASSERT_TRUE(cars.modify(id, v).stored());
     EXPECT_EQ(platesIn("UJY"), "B456,C789,B456");
 }
@@ -201,7 +207,7 @@ TEST_F(CarsTest, ModifyKeepsTheCarriedBalance) {
         v["M_ZJ"] = "";
         ASSERT_TRUE(cars.modify(idOf(plate), v).stored());
     }
-    EXPECT_EQ(text("SELECT group_concat(YYE || '/' || M_ZJ, ',') FROM SCar ORDER BY ID"), "3500000/0,0/0");
+    EXPECT_EQ(joined("SELECT YYE || '/' || M_ZJ FROM SCar ORDER BY ID"), "3500000/0,0/0");
 }
 
 // ---- the car query

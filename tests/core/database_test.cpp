@@ -102,16 +102,15 @@ TEST_F(DatabaseTest, BoundValuesAreJustText) {
 TEST_F(DatabaseTest, MoneyAndIntegersKeepTheirValues) {
     const Money amounts[] = {Money::parse("0.0001"), Money::parse("-12.5"), Money::parse("922337203685.4775")};
     for (Money m : amounts) {
-        db.execute("INSERT INTO SCNum (theNum, theYE, Remark) VALUES ('c', ?, '')", {m});
-        Query q = db.query("SELECT theYE FROM SCNum WHERE ID = ?", {static_cast<long long>(db.lastInsertId())});
+        const auto id = db.insert("INSERT INTO SCNum (theNum, theYE, Remark) VALUES ('c', ?, '')", {m});
+        Query q = db.query("SELECT theYE FROM SCNum WHERE ID = ?", {static_cast<long long>(id)});
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.getMoney(0), m);
     }
 }
 
 TEST_F(DatabaseTest, TransactionLeavesNothingWhenALaterStatementFails) {
-    db.executeScript("CREATE TEMP TRIGGER fail_level BEFORE INSERT ON SLevel WHEN NEW.MNum = '9999' "
-                     "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db.injectFailure("SLevel", "INSERT", "refused");
     try {
         Transaction tx(db);
         db.execute("INSERT INTO SDepartment (DName) VALUES ('后勤部')");

@@ -155,7 +155,7 @@ TEST_F(TripEntryTest, TheApplicationIsMarkedUsedWithTheDocumentOrNotAtAll) {
 
     // A failing application update leaves no document behind.
     db.execute("UPDATE USQ SET theYC = '否', YCDate = NULL");
-    db.executeScript("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON USQ BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    db.injectFailure("USQ", "UPDATE", "refused");
     EXPECT_THROW(saveTrip(db, session, f, 0, "1404300001"), DbError);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM UDD")->toInt(), 1);
     EXPECT_EQ(db.scalar("SELECT theYC FROM USQ")->toText(), "否");

@@ -61,8 +61,7 @@ TEST_F(DocActionsTest, DeletionAndItsSideEffectStandOrFallTogether) {
 
     // The side effect fails: the document stays live, the balance as it was.
     db.execute("UPDATE UDD SET theDel = '否' WHERE theNum = '1'");
-    db.executeScript("CREATE TEMP TRIGGER stop_balance BEFORE UPDATE OF YYE ON SCar "
-                     "BEGIN SELECT RAISE(ABORT, '余额写入失败'); END");
+    db.injectFailure("SCar", "UPDATE", "余额写入失败");
     EXPECT_THROW(softDelete(db, kind, idOf("1")), DbError);
     EXPECT_EQ(del("1"), "否");
     EXPECT_EQ(balance(), 50000);

@@ -314,8 +314,7 @@ TEST_F(MasterdataCardTest, FailingCarUpdateLeavesCardAndCarsUnchanged) {
     addCar("京A0001", "9001", 10000);
     LookupOutcome card = cards.add({{"theNum", "9001"}, {"theYE", "500"}});
     ASSERT_TRUE(card.stored());
-    db.executeScript(
-        "CREATE TRIGGER no_car_update BEFORE UPDATE ON SCar BEGIN SELECT RAISE(ABORT, '车辆表已锁定'); END");
+    db.injectFailure("SCar", "UPDATE", "车辆表已锁定");
     int told = 0;
     lists.subscribe([&](LookupList) { ++told; });
 

@@ -87,11 +87,9 @@ TEST_F(SchemaTest, DocumentNumbersAreUniquePerTable) {
 }
 
 TEST_F(SchemaTest, IdsAreNeverReused) {
-    db.execute("INSERT INTO SUser (UName) VALUES ('甲')");
-    auto first = db.lastInsertId();
+    auto first = db.insert("INSERT INTO SUser (UName) VALUES ('甲')");
     db.execute("DELETE FROM SUser WHERE ID = ?", {static_cast<long long>(first)});
-    db.execute("INSERT INTO SUser (UName) VALUES ('乙')");
-    EXPECT_GT(db.lastInsertId(), first);
+    EXPECT_GT(db.insert("INSERT INTO SUser (UName) VALUES ('乙')"), first);
 }
 
 TEST(SchemaWidths, TextWidthsComeFromTheLayout) {

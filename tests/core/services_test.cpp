@@ -15,12 +15,10 @@ std::int64_t addDocument(Database& db, const std::string& table, const std::stri
                          const std::string& driver = "", const std::string& del = "否",
                          const std::string& date = "2024-03-15") {
     if (table == "UDD" || table == "UYY")
-        db.execute("INSERT INTO " + table +
-                       " (theDate, theNum, theDel, CarNum, FCount, DName) VALUES (?, ?, ?, ?, ?, ?)",
-                   {date, num, del, car, static_cast<long long>(fcount), driver});
-    else
-        db.execute("INSERT INTO " + table + " (theDate, theNum, theDel) VALUES (?, ?, ?)", {date, num, del});
-    return db.lastInsertId();
+        return db.insert("INSERT INTO " + table +
+                             " (theDate, theNum, theDel, CarNum, FCount, DName) VALUES (?, ?, ?, ?, ?, ?)",
+                         {date, num, del, car, static_cast<long long>(fcount), driver});
+    return db.insert("INSERT INTO " + table + " (theDate, theNum, theDel) VALUES (?, ?, ?)", {date, num, del});
 }
 
 } // namespace

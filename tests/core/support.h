@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <zip.h>
+
+#include "core/schema/schema.h"
 
 #include "core/book/home.h"
 #include "core/book/settings.h"
@@ -67,14 +73,104 @@ inline std::string zipEntry(const std::filesystem::path& file, const std::string
     return content;
 }
 
+// The core tests run twice: on the file book, and on a throwaway server
+// whose connection string the variable KORVANE_TEST_POSTGRES_FILE names.
+inline std::optional<ServerAddress> testServer() {
+    const char* file = std::getenv("KORVANE_TEST_POSTGRES_FILE");
+    if (!file || !*file)
+        return std::nullopt;
+    std::istringstream in(readFile(file));
+    ServerAddress a;
+    std::string pair;
+    while (in >> pair) {
+        const auto eq = pair.find('=');
+        if (eq == std::string::npos)
+            continue;
+        const std::string key = pair.substr(0, eq), value = pair.substr(eq + 1);
+        if (key == "host")
+            a.host = value;
+        else if (key == "port")
+            a.port = std::stoi(value);
+        else if (key == "dbname")
+            a.database = value;
+        else if (key == "user")
+            a.user = value;
+        else if (key == "password")
+            a.password = value;
+    }
+    if (a.database.empty())
+        ADD_FAILURE() << "no dbname in " << file;
+    return a;
+}
+
+// Skips a test of what only the file book has (its file, key, rekey).
+#define KORVANE_FILE_BOOK_ONLY()                                                                               \
+    do {                                                                                                       \
+        if (::korvane::testing::testServer())                                                                  \
+            GTEST_SKIP() << "the file book only";                                                              \
+    } while (0)
+
+// A fresh, migrated server database for one test: a copy of a template
+// made once per test program, dropped at the end.
+class ServerBook {
+public:
+    explicit ServerBook(const ServerAddress& admin) : admin_(admin) {
+        static int counter = 0;
+        static const std::string tpl = makeTemplate(admin);
+        address_ = admin;
+        address_.database = "kt_" + std::to_string(::getpid()) + "_" + std::to_string(++counter);
+        Database server = Database::connect(admin_);
+        server.executeScript("CREATE DATABASE " + address_.database + " TEMPLATE " + tpl);
+    }
+    ~ServerBook() {
+        try {
+            Database server = Database::connect(admin_);
+            server.executeScript("DROP DATABASE IF EXISTS " + address_.database + " WITH (FORCE)");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+    const ServerAddress& address() const { return address_; }
+
+private:
+    static std::string makeTemplate(const ServerAddress& admin) {
+        const std::string name = "kt_template_" + std::to_string(::getpid());
+        {
+            Database server = Database::connect(admin);
+            server.executeScript("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
+            server.executeScript("CREATE DATABASE " + name);
+        }
+        ServerAddress a = admin;
+        a.database = name;
+        Database db = Database::connect(a);
+        migrate(db);
+        return name;
+    }
+
+    ServerAddress admin_;
+    ServerAddress address_;
+};
+
+// The book a test works on: a fresh file book in the home folder, or a
+// fresh server database.
+inline Database openTestBook(const HomeFolder& home, const Settings& settings,
+                             std::optional<ServerBook>& server) {
+    if (auto admin = testServer()) {
+        server.emplace(*admin);
+        return Database::connect(server->address());
+    }
+    return openBook(home, settings, true);
+}
+
 // A test with a fresh book in a temporary home folder.
 class BookTest : public ::testing::Test {
 protected:
-    BookTest() : home(dir.path()), db(openBook(home, settings, true)) {}
+    BookTest() : home(dir.path()), db(openTestBook(home, settings, server)) {}
 
     TempDir dir;
     HomeFolder home;
     Settings settings;
+    std::optional<ServerBook> server;
     Database db;
 };
 

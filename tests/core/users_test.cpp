@@ -304,7 +304,7 @@ TEST_F(UsersTest, SavingPermissionsIsAllOrNothing) {
     savePermissions(db, id, p);
 
     // The rights update comes after the grants; make it fail.
-    db.executeScript("CREATE TEMP TRIGGER stop_user_update BEFORE UPDATE ON SUser BEGIN SELECT RAISE(ABORT, 'x'); END");
+    db.injectFailure("SUser", "UPDATE", "x");
     Permissions all = p;
     for (auto& item : all.items)
         item.granted = true;
@@ -315,7 +315,7 @@ TEST_F(UsersTest, SavingPermissionsIsAllOrNothing) {
     Permissions after = loadPermissions(db, id);
     EXPECT_FALSE(after.modify || after.remove || after.exportRight);
 
-    db.executeScript("DROP TRIGGER stop_user_update");
+    db.removeFailure("SUser", "UPDATE");
     savePermissions(db, id, all);
     EXPECT_EQ(granted(id).size(), permissionCatalogue().size());
     Permissions saved = loadPermissions(db, id);

@@ -2,7 +2,6 @@
 // load on showing, a save, the list reading on as it scrolls) reaches the
 // user as one error box and a line in the failure log; the window stays
 // and does its work once the cause is gone.
-#include <sqlcipher/sqlite3.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -190,8 +189,7 @@ TEST_F(HandlerGuardTest, AListThatCannotReadOnTellsItOnceAfterThePaintAndReadsAf
     ASSERT_TRUE(prompter.shown.empty());
 
     // Every step of a statement from here on is interrupted.
-    sqlite3_progress_handler(
-        ctx->db.handle(), 1, [](void*) { return 1; }, nullptr);
+    ctx->db.interruptSteps(true);
     for (int i = 0; i < 3; ++i) {
         QScrollBar* bar = w.grid()->verticalScrollBar();
         bar->setValue(bar->maximum());
@@ -207,7 +205,7 @@ TEST_F(HandlerGuardTest, AListThatCannotReadOnTellsItOnceAfterThePaintAndReadsAf
     EXPECT_EQ(w.model()->rowCount(), firstBatch);
     EXPECT_TRUE(w.isVisible());
 
-    sqlite3_progress_handler(ctx->db.handle(), 0, nullptr, nullptr);
+    ctx->db.interruptSteps(false);
     prompter.shown.clear();
     w.queryButton()->click();
     w.model()->fetchAll();

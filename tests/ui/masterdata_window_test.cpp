@@ -463,8 +463,7 @@ TEST_F(MasterdataWindowTest, CardBalanceReachesTheCarsOrNothingChanges) {
 
     // A failing car update: the error is shown, the row stays in the edit
     // buffer, and neither the card nor the cars change.
-    ctx->db.executeScript(
-        "CREATE TRIGGER no_car_update BEFORE UPDATE ON SCar BEGIN SELECT RAISE(ABORT, '车辆表已锁定'); END");
+    ctx->db.injectFailure("SCar", "UPDATE", "车辆表已锁定");
     click(w->modifyButton());
     retype(w->field("theYE"), "1");
     click(w->saveEditButton());

@@ -106,11 +106,11 @@ std::string addUser(Database& db, std::string_view name, std::string_view remark
         return kUserEmptyName;
     if (hasSameKey(db, "SUser", {"UName"}, {std::string(name)}))
         return kUserDuplicate;
-    db.execute("INSERT INTO SUser (UName, UPass, Remark, thePY, theM, theD, theE) "
-               "VALUES (?, ?, ?, ?, '否', '否', '否')",
-               {name, hashPassword(defaultPassword), remark, pinyinOf(name)});
+    const std::int64_t id = db.insert("INSERT INTO SUser (UName, UPass, Remark, thePY, theM, theD, theE) "
+                                      "VALUES (?, ?, ?, ?, '否', '否', '否')",
+                                      {name, hashPassword(defaultPassword), remark, pinyinOf(name)});
     if (newId)
-        *newId = db.lastInsertId();
+        *newId = id;
     return {};
 }
 

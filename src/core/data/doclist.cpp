@@ -183,7 +183,7 @@ std::string softDelete(Database& db, const DocKind& kind, std::int64_t id) {
     return {};
 }
 
-ListCursor::ListCursor(Database& db, std::string_view sql, const Params& params) : query_(db.query(sql, params)) {
+ListCursor::ListCursor(Database& db, std::string_view sql, const Params& params) : query_(db.cursor(sql, params)) {
     for (int i = 0; i < query_.columnCount(); ++i)
         columns_.push_back(query_.columnName(i));
 }

@@ -1,6 +1,8 @@
-// The one connection to the book: an encrypted database file reached through
-// prepared statements with bound values, cached statements, transactions and
-// schema migrations.
+// The one connection to the book — an encrypted database file, or in the
+// server edition a PostgreSQL database — reached through prepared
+// statements with bound values (? placeholders on both engines), cached
+// statements, transactions and schema versions. What differs between the
+// engines lives behind the seam of core/db/engine.h.
 #pragma once
 
 #include <cstdint>
@@ -12,29 +14,34 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "core/db/serveraddress.h"
 #include "core/text/money.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace korvane {
 
 // Any failure of the database engine; what() is the text shown to the user.
 // code() is the engine's extended result code and statement() the SQL text
 // that failed (never its bound values), for the failure log.
+// conflict() tells a failure that another connection's change caused (a
+// number or name taken at the same moment, a serialisation failure, a
+// deadlock, a lock that did not come free): running the whole transaction
+// again may succeed.
 class DbError : public std::runtime_error {
 public:
-    DbError(const std::string& message, int code = 0, std::string statement = {})
-        : std::runtime_error(message), code_(code), statement_(std::move(statement)) {}
+    DbError(const std::string& message, int code = 0, std::string statement = {}, bool conflict = false)
+        : std::runtime_error(message), code_(code), statement_(std::move(statement)), conflict_(conflict) {}
     int code() const { return code_; }
     const std::string& statement() const { return statement_; }
+    bool conflict() const { return conflict_; }
 
 private:
     int code_;
     std::string statement_;
+    bool conflict_;
 };
 
 // The key does not open the file, or the file is not a book at all.
@@ -92,6 +99,10 @@ private:
 using Params = std::vector<Value>;
 
 class Database;
+namespace detail {
+class Engine;
+class EngineStatement;
+} // namespace detail
 
 // One running statement. It borrows a prepared statement from the
 // connection's cache and gives it back, reset, when it goes out of scope.
@@ -118,11 +129,10 @@ public:
 
 private:
     friend class Database;
-    Query(Database& db, sqlite3_stmt* stmt, bool cached, std::string sql);
-    void check(int rc) const;
+    Query(Database& db, std::unique_ptr<detail::EngineStatement> stmt, bool cached, std::string sql);
 
     Database* db_;
-    sqlite3_stmt* stmt_;
+    std::unique_ptr<detail::EngineStatement> stmt_;
     bool cached_;
     bool done_ = false;
     std::string sql_;
@@ -130,7 +140,7 @@ private:
 
 class Database {
 public:
-    enum class Mode { OpenExisting, CreateNew };
+    enum class Kind { SqlCipher, PostgreSql };
 
     // Opens an existing book for reading and writing. Throws DbError when the
     // key is blank, the file is missing or may not be written, and
@@ -142,6 +152,9 @@ public:
     // Creates a new, empty encrypted file (no tables) at a path that must not
     // exist yet. A blank key is refused: there is never an unencrypted book.
     static Database createEmpty(const std::filesystem::path& file, std::string_view key);
+    // Connects to a server book. Throws DbError when the server cannot be
+    // reached or refuses the login (the password never appears in the text).
+    static Database connect(const ServerAddress& address);
 
     Database(Database&& other) noexcept;
     Database& operator=(Database&& other) noexcept;
@@ -158,40 +171,55 @@ public:
     void executeScript(std::string_view sql);
     // The first column of the first row, if there is a row.
     std::optional<Value> scalar(std::string_view sql, const Params& params = {});
+    // Runs an INSERT into a table with an ID column and returns the new
+    // row's ID.
+    std::int64_t insert(std::string_view sql, const Params& params = {});
+    // Like query(), for a result that may be very long (a list window): the
+    // server engine reads it a batch at a time. Not cached.
+    Query cursor(std::string_view sql, const Params& params = {});
 
-    std::int64_t lastInsertId() const;
+    Kind kind() const;
     int userVersion();
     void setUserVersion(int version);
     bool inTransaction() const;
     // Refreshes the planner's statistics (after bulk loads).
     void analyze();
-    // Changes the key of the open file in place (used on copies only).
+    // The file of a file book (empty for a server book).
     const std::filesystem::path& file() const { return file_; }
-    sqlite3* handle() const { return db_; }
+    // The book for the login dialog and the status bar: the file's path or
+    // the server and database, never a password.
+    std::string describe() const;
+    // Tests only: every later change of the operation (INSERT, UPDATE,
+    // DELETE) on the table fails with the message.
+    void injectFailure(std::string_view table, std::string_view operation, std::string_view message);
+    void removeFailure(std::string_view table, std::string_view operation);
+    // Tests only: while on, every step of a running statement fails.
+    void interruptSteps(bool on);
 
     // Number of statements kept prepared.
     std::size_t cachedStatements() const { return cache_.size(); }
     // Whether a statement of this text is kept prepared.
     bool caches(std::string_view sql) const { return cache_.find(sql) != cache_.end(); }
 
+    // How a file is opened (the engine's business).
+    enum class Opening { Existing, Fresh, ForReading };
+
 private:
     friend class Query;
     friend class Transaction;
-    Database(sqlite3* db, std::filesystem::path file);
-    enum class Opening { Existing, Fresh, ForReading };
+    Database(std::unique_ptr<detail::Engine> engine, std::filesystem::path file);
     static Database openFile(const std::filesystem::path& file, std::string_view key, Opening how);
-    void configure(std::string_view key, Opening how);
-    void giveBack(const std::string& sql, sqlite3_stmt* stmt);
-    [[noreturn]] void fail(int rc, std::string_view what) const;
+    void giveBack(const std::string& sql, std::unique_ptr<detail::EngineStatement> stmt);
+    Query start(std::unique_ptr<detail::EngineStatement> stmt, bool cached, std::string sql, const Params& params);
     void close() noexcept;
 
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<detail::Engine> engine_;
     std::filesystem::path file_;
     // Cached statements by SQL text; a null statement is one that is lent
     // out. When the cache is full, the statement used longest ago that is
     // not lent out makes room for a new one.
     struct CachedStatement {
-        sqlite3_stmt* stmt = nullptr;
+        std::unique_ptr<detail::EngineStatement> stmt;
         std::uint64_t lastUse = 0;
     };
     void makeRoomInCache();
@@ -216,5 +244,32 @@ private:
     int depth_;
     bool done_ = false;
 };
+
+// Runs fn in one transaction and commits it. When the transaction fails
+// because of another connection's change at the same moment (conflict()),
+// it runs the whole of it again, a few times, before the failure is
+// reported; fn must therefore read what it decides on inside it. Inside an
+// outer transaction it is one savepoint, without retries (the outer one
+// decides).
+template <class F> auto runTransaction(Database& db, F&& fn, int attempts = 5) {
+    for (int attempt = 1;; ++attempt) {
+        const bool outer = !db.inTransaction();
+        try {
+            Transaction tx(db);
+            if constexpr (std::is_void_v<decltype(fn())>) {
+                fn();
+                tx.commit();
+                return;
+            } else {
+                auto result = fn();
+                tx.commit();
+                return result;
+            }
+        } catch (const DbError& e) {
+            if (!outer || !e.conflict() || attempt >= attempts)
+                throw;
+        }
+    }
+}
 
 } // namespace korvane

@@ -214,8 +214,7 @@ CarOutcome CarRegister::add(const CarValues& values) {
         columns.push_back(c.name);
         params.push_back(c.name == kBalance ? Value(Money()) : boundValue(c, values));
     }
-    db_.execute(insertSql("SCar", columns), params);
-    outcome.id = db_.lastInsertId();
+    outcome.id = db_.insert(insertSql("SCar", columns), params);
     lists_.reloadTable("SCar");
     return outcome;
 }

@@ -295,8 +295,7 @@ LookupOutcome LookupTable::add(const LookupValues& values) {
     LookupOutcome outcome = check(values, true);
     if (!outcome.stored())
         return outcome;
-    db_.execute(insertSql(def_.table, writtenColumns(def_)), bindValues(values));
-    const std::int64_t id = db_.lastInsertId();
+    const std::int64_t id = db_.insert(insertSql(def_.table, writtenColumns(def_)), bindValues(values));
     lists_.reloadTable(def_.table);
     outcome.row = rowOf(id);
     return outcome;

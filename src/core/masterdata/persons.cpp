@@ -195,8 +195,7 @@ RosterOutcome Roster::add(const RosterValues& values) {
     RosterOutcome outcome = check(values, true);
     if (!outcome.stored())
         return outcome;
-    db_.execute(insertSql(def_.table, writtenColumns(def_)), bindValues(values));
-    const std::int64_t id = db_.lastInsertId();
+    const std::int64_t id = db_.insert(insertSql(def_.table, writtenColumns(def_)), bindValues(values));
     lists_.reloadTable(def_.table);
     outcome.row = row(id);
     return outcome;

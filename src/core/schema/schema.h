@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/db/database.h"
+
 namespace korvane {
 
-class Database;
 
 enum class ColumnType {
     Id,    // INTEGER PRIMARY KEY AUTOINCREMENT: an id is never reused
@@ -52,7 +53,7 @@ int latestSchemaVersion();
 void migrate(Database& db);
 
 // The CREATE TABLE statement of one table.
-std::string createTableSql(const TableDef& table);
+std::string createTableSql(const TableDef& table, Database::Kind engine = Database::Kind::SqlCipher);
 
 // Defaults of a new book that the office may change later.
 inline constexpr const char* kDefaultOrgName = "本单位车辆管理办公室";

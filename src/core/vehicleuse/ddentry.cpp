@@ -126,13 +126,12 @@ TripSaved saveTrip(Database& db, const Session& session, const TripForm& f, std:
         saved.number = NewNum(db, "UDD", session.loginDate);
         Params values{session.loginDateText(), saved.number, "否", session.currentUser};
         values.insert(values.end(), common.begin(), common.end());
-        db.execute("INSERT INTO UDD (theDate, theNum, theDel, UName, DDDate, CarNum, DName, PName, PrName, DMemo, "
+        saved.id = db.insert("INSERT INTO UDD (theDate, theNum, theDel, UName, DDDate, CarNum, DName, PName, PrName, DMemo, "
                    "M_GL, M_TC, M_QT, DQT, Remark, DDType, BName, BDate, BTime, BCount, MName, FName, FDate, "
                    "FTime, FCount, M_CB, BMin, FMin, BT, FT, DMin, CDName) "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                    "?, ?, ?, ?)",
                    values);
-        saved.id = db.lastInsertId();
     }
     if (!sourceApplication.empty())
         db.execute("UPDATE USQ SET theYC = '是', YCDate = ? WHERE (theNum = ?)",
