@@ -44,7 +44,7 @@ int parsePort(const std::string& value) {
     if (value.empty())
         return ServerAddress{}.port;
     int port = 0;
-    const bool digits = !value.empty() && value.size() <= 5 &&
+    const bool digits = value.size() <= 5 &&
                         std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); });
     if (digits)
         port = std::stoi(value);
