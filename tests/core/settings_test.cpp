@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <libpq-fe.h>
+#include <map>
 #include <sys/stat.h>
 
 #include "core/book/home.h"
 #include "core/files/ini.h"
 #include "core/book/settings.h"
+#include "core/db/serveraddress.h"
 #include "support.h"
 
 using namespace korvane;
@@ -64,4 +67,188 @@ TEST(Settings, DefaultsWhenMissingAndRoundTripKeepingForeignKeys) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+namespace {
+
+// The keywords and values libpq itself reads from a connection string.
+std::map<std::string, std::string> parsedByLibpq(const std::string& conninfo) {
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+    std::map<std::string, std::string> out;
+    if (!options) {
+        ADD_FAILURE() << "libpq refuses " << conninfo << ": " << (error ? error : "");
+        PQfreemem(error);
+        return out;
+    }
+    for (PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val)
+            out[o->keyword] = o->val;
+    PQconninfoFree(options);
+    return out;
+}
+
+} // namespace
+
+TEST(ServerAddress, ConninfoIsReadBackByLibpqValueForValue) {
+    struct Case {
+        const char* name;
+        ServerAddress address;
+        std::map<std::string, std::string> expected;
+    } cases[] = {
+        {"a server elsewhere",
+         {"db.example.org", 5433, "fleet", "clerk", "secret", ""},
+         {{"host", "db.example.org"},
+          {"port", "5433"},
+          {"dbname", "fleet"},
+          {"user", "clerk"},
+          {"password", "secret"},
+          {"sslmode", "require"}}},
+        {"quotes, backslashes, spaces and keywords are just text",
+         {"/srv/pg sock", 5432, "车队 'a'", "o'neil", R"(p w\'=x dbname=other \)", ""},
+         {{"host", "/srv/pg sock"},
+          {"port", "5432"},
+          {"dbname", "车队 'a'"},
+          {"user", "o'neil"},
+          {"password", R"(p w\'=x dbname=other \)"},
+          {"sslmode", "prefer"}}},
+        // Empty values are left out: libpq then takes its own defaults.
+        {"empty host, user and password", {"", 6543, "fleet", "", "", ""},
+         {{"port", "6543"}, {"dbname", "fleet"}, {"sslmode", "prefer"}}},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::string> got = parsedByLibpq(c.address.conninfo());
+        // libpq fills defaults of its own for some keywords (e.g. from the
+        // environment); compare the ones the address sets or must not set.
+        for (const char* key : {"host", "port", "dbname", "user", "password", "sslmode"}) {
+            const auto want = c.expected.find(key);
+            const auto have = got.find(key);
+            if (want == c.expected.end()) {
+                EXPECT_EQ(have, got.end()) << c.name << ": " << key << " should be absent";
+            } else {
+                EXPECT_EQ(have == got.end() ? "<absent>" : have->second, want->second) << c.name << ": " << key;
+            }
+        }
+    }
+    EXPECT_EQ(ServerAddress({"h", 5432, "d", "u", "it's", ""}).conninfo(),
+              R"(host='h' port='5432' dbname='d' user='u' password='it\'s' sslmode='require')");
+}
+
+TEST(ServerAddress, SslModeByWhereTheServerIs) {
+    struct Case {
+        std::string host;
+        std::string configured;
+        std::string expected;
+    } cases[] = {
+        {"", "", "prefer"},
+        {"/var/run/postgresql", "", "prefer"},
+        {"localhost", "", "prefer"},
+        {"LocalHost", "", "prefer"},
+        {"127.0.0.1", "", "prefer"},
+        {"::1", "", "prefer"},
+        {"db.example.org", "", "require"},
+        {"10.0.0.5", "", "require"},
+        {"127.0.0.2", "", "require"},
+        {"localhost.example.org", "", "require"},
+        // What the office configured wins either way.
+        {"db.example.org", "disable", "disable"},
+        {"localhost", "verify-full", "verify-full"},
+    };
+    for (const auto& c : cases) {
+        ServerAddress a;
+        a.host = c.host;
+        a.sslmode = c.configured;
+        EXPECT_EQ(a.effectiveSslMode(), c.expected) << "host '" << c.host << "', configured '" << c.configured << "'";
+    }
+}
+
+TEST(ServerAddress, DisplayNamesServerAndDatabaseButNeverThePassword) {
+    struct Case {
+        std::string host;
+        int port;
+        std::string expected;
+    } cases[] = {
+        {"db.example.org", 5433, "db.example.org:5433/车队"},
+        {"fe80::1", 5432, "[fe80::1]:5432/车队"},
+        {"/run/postgresql/", 5432, "/run/postgresql/车队"},
+        {"", 5432, "本机/车队"},
+    };
+    for (const auto& c : cases) {
+        const ServerAddress a{c.host, c.port, "车队", "clerk", "s3cret", ""};
+        EXPECT_EQ(a.display(), c.expected);
+        EXPECT_EQ(a.display().find("s3cret"), std::string::npos);
+    }
+}
+
+TEST(Settings, ServerKeysRoundTripBesideTheFileKey) {
+    TempDir dir;
+    auto file = dir.path() / "korvane.ini";
+    Settings defaults = Settings::load(file);
+    EXPECT_EQ(defaults.engine, DatabaseEngine::SqlCipher);
+    EXPECT_EQ(defaults.server.port, 5432);
+    EXPECT_EQ(defaults.server.sslmode, "");
+
+    std::ofstream(file) << "[Database]\nEngine = PostgreSQL\nPassword = filekey\nHost = db.example.org\n"
+                           "Port = 6432\nName = 车队\nUser = clerk\nServerPassword = role'pw\nSslMode = Verify-Full\n";
+    Settings s = Settings::load(file);
+    EXPECT_EQ(s.engine, DatabaseEngine::PostgreSql);
+    EXPECT_EQ(s.databasePassword, "filekey");
+    EXPECT_EQ(s.server.host, "db.example.org");
+    EXPECT_EQ(s.server.port, 6432);
+    EXPECT_EQ(s.server.database, "车队");
+    EXPECT_EQ(s.server.user, "clerk");
+    EXPECT_EQ(s.server.password, "role'pw");
+    EXPECT_EQ(s.server.sslmode, "verify-full");
+
+    s.server.host = "/run/postgresql";
+    s.server.password = "新'密";
+    s.save(file);
+    Settings back = Settings::load(file);
+    EXPECT_EQ(back.engine, DatabaseEngine::PostgreSql);
+    EXPECT_EQ(back.databasePassword, "filekey");
+    EXPECT_EQ(back.server.host, "/run/postgresql");
+    EXPECT_EQ(back.server.port, 6432);
+    EXPECT_EQ(back.server.password, "新'密");
+    EXPECT_EQ(back.server.sslmode, "verify-full");
+    EXPECT_EQ(IniFile::load(file).get("Database", "Engine"), "postgresql");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Back to the file book: the server keys stay in the file for later.
+    back.engine = DatabaseEngine::SqlCipher;
+    back.save(file);
+    EXPECT_EQ(IniFile::load(file).get("Database", "Engine"), "sqlcipher");
+    EXPECT_EQ(Settings::load(file).server.database, "车队");
+}
+
+TEST(Settings, ValuesThatCannotBeMeantAreRefusedNamingKeyAndValue) {
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"Database", "Engine", "mysql"},
+        {"Database", "Port", "abc"},
+        {"Database", "Port", "0"},
+        {"Database", "Port", "65536"},
+        {"Database", "Port", "54 32"},
+        {"Database", "SslMode", "strict"},
+        {"Users", "DefaultPassword", "1234567890123"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        auto file = dir.path() / "korvane.ini";
+        std::ofstream(file) << "[" << c.section << "]\n" << c.key << " = " << c.value << "\n";
+        try {
+            Settings::load(file);
+            ADD_FAILURE() << c.key << "=" << c.value << " was taken";
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(std::string("[") + c.section + "] " + c.key), std::string::npos) << message;
+            if (c.key != std::string("DefaultPassword")) {
+                EXPECT_NE(message.find(std::string("“") + c.value + "”"), std::string::npos) << message;
+            }
+        }
+    }
 }

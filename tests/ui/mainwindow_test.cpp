@@ -100,6 +100,49 @@ TEST_F(LoginTest, PasswordEditHoldsTwelveCharacters) {
     EXPECT_EQ(dialog.passwordEdit()->echoMode(), QLineEdit::Password);
 }
 
+TEST_F(LoginTest, LoginAndStatusBarNameTheOpenBookWithoutCuttingItOff) {
+    ASSERT_EQ(ctx->bookDescription, "数据库：" + home.databaseFile().string());
+    Settings server;
+    server.engine = DatabaseEngine::PostgreSql;
+    server.server = ServerAddress{"db.example.org", 5433, "车队", "clerk", "s3cret", ""};
+    const std::string longPath = "/srv/" + std::string(300, 'x') + "/korvane";
+    struct Case {
+        const char* name;
+        std::string description;
+        QString expected; // empty: shortened in the middle
+    } cases[] = {
+        {"the file book", ctx->bookDescription, qs(ctx->bookDescription)},
+        {"a server book", describeBook(home, server), QStringLiteral("数据库服务器：db.example.org:5433/车队")},
+        {"a file book deep down", describeBook(HomeFolder(longPath), Settings{}), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ctx->bookDescription = c.description;
+        TfrmLogin dialog(*ctx, prompter);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        TfrmMain main(*ctx, prompter);
+        main.resize(1280, 720);
+        main.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+        for (QLabel* label : {dialog.bookLabel(), main.bookLabel()}) {
+            if (!c.expected.isEmpty()) {
+                EXPECT_EQ(label->text(), c.expected);
+                EXPECT_EQ(label->toolTip(), QString());
+            } else {
+                EXPECT_TRUE(label->text().startsWith(QStringLiteral("数据库：/srv/"))) << label->text().toStdString();
+                EXPECT_TRUE(label->text().endsWith(QStringLiteral("/Data/db.edb"))) << label->text().toStdString();
+                EXPECT_TRUE(label->text().contains(QChar(0x2026))) << label->text().toStdString();
+                EXPECT_EQ(label->toolTip(), qs(c.description));
+            }
+            EXPECT_TRUE(label->isVisible());
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+        }
+        // The dialog keeps its width, whatever the path.
+        EXPECT_EQ(dialog.width(), 460);
+    }
+}
+
 class MainWindowTest : public WindowTest {
 protected:
     // Logs in as a new user with the given items and builds the window.

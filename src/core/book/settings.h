@@ -6,12 +6,21 @@
 #include <string>
 
 #include "core/access/password.h"
+#include "core/db/serveraddress.h"
 
 namespace korvane {
 
+// Where the book lives: the encrypted file of the home folder (the default)
+// or a database on a PostgreSQL server (the server edition).
+enum class DatabaseEngine { SqlCipher, PostgreSql };
+
 struct Settings {
-    // The database key. Only `korvane-admin rekey` changes it.
+    DatabaseEngine engine = DatabaseEngine::SqlCipher;
+    // The file book's key. Only `korvane-admin rekey` changes it.
     std::string databasePassword = "kqv807";
+    // The server book: host or socket folder, port, database, role and the
+    // role's password, sslmode. Used only with DatabaseEngine::PostgreSql.
+    ServerAddress server;
     // SMS gateway: base address (scheme and host), signing suffix, timeout.
     std::string smsBaseUrl = "http://sms.korvane.example";
     std::string smsSignSuffix = "_kvsign";
@@ -24,8 +33,10 @@ struct Settings {
     std::string defaultUserPassword = "271828";
 
     // Reads the file; a missing file or key gives the default. Throws
-    // std::runtime_error when a value could lock users out (a default user
-    // password longer than the login field takes).
+    // std::runtime_error, naming the key and the value, when a value could
+    // lock users out (a default user password longer than the login field
+    // takes) or cannot be meant (an unknown engine or sslmode, a port that
+    // is no port number).
     static Settings load(const std::filesystem::path& file);
     // Writes every value (so the file documents what can be set).
     void save(const std::filesystem::path& file) const;

@@ -17,6 +17,7 @@
 #include "core/book/appcontext.h"
 #include "ui/access/passwordstyle.h"
 #include "ui/base/artwork.h"
+#include "ui/base/elidedtext.h"
 #include "ui/base/guard.h"
 #include "ui/base/prompter.h"
 
@@ -51,6 +52,12 @@ TfrmLogin::TfrmLogin(AppContext& ctx, Prompter& prompter, QWidget* parent)
     form->addRow(QStringLiteral("用  户  名："), name_);
     form->addRow(QStringLiteral("密        码："), password_);
 
+    // Which book this login opens: the clerk of an office with a file book
+    // and a server book sees which one he is about to work in.
+    book_ = new QLabel(this);
+    book_->setObjectName("bookLabel");
+    setElidedText(book_, qs(ctx_.bookDescription), 460 - 2 * 16);
+
     login_ = new QPushButton(QStringLiteral("登录"), this);
     login_->setObjectName("BitBtn1");
     login_->setDefault(true);
@@ -67,6 +74,7 @@ TfrmLogin::TfrmLogin(AppContext& ctx, Prompter& prompter, QWidget* parent)
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 8, 16, 0);
     body->addWidget(group);
+    body->addWidget(book_);
     body->addLayout(buttons);
     layout->addLayout(body);
     setFixedSize(sizeHint().expandedTo(QSize(460, 280)));

@@ -22,6 +22,7 @@ public:
     QLineEdit* passwordEdit() const { return password_; }
     QPushButton* loginButton() const { return login_; }
     QPushButton* exitButton() const { return exit_; }
+    QLabel* bookLabel() const { return book_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,6 +34,7 @@ private:
     AppContext& ctx_;
     Prompter& prompter_;
     QLabel* banner_;
+    QLabel* book_;
     QComboBox* name_;
     QLineEdit* password_;
     QPushButton* login_;

@@ -17,6 +17,7 @@
 #include "core/access/menu.h"
 #include "core/book/appcontext.h"
 #include "ui/base/artwork.h"
+#include "ui/base/elidedtext.h"
 #include "ui/base/guard.h"
 #include "ui/base/prompter.h"
 #include "ui/app/windows.h"
@@ -121,6 +122,10 @@ void TfrmMain::buildStatusBar() {
         statusBar()->addWidget(label);
         panels_ << label;
     }
+    book_ = new QLabel(this);
+    book_->setObjectName("bookLabel");
+    setElidedText(book_, qs(ctx_.bookDescription), 420);
+    statusBar()->addPermanentWidget(book_);
 }
 
 QLabel* TfrmMain::statusPanel(int index) const { return panels_.value(index); }

@@ -35,6 +35,8 @@ public:
     QToolButton* toolButton(const QString& caption) const { return buttons_.value(caption); }
     QMdiArea* mdiArea() const { return mdi_; }
     QLabel* statusPanel(int index) const;
+    // The status bar's right end: which book is open.
+    QLabel* bookLabel() const { return book_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -56,6 +58,7 @@ private:
     QMap<int, QAction*> tops_;
     QMap<QString, QToolButton*> buttons_;
     QList<QLabel*> panels_;
+    QLabel* book_ = nullptr;
     QPixmap background_;
     bool customBackground_ = false;
 };
