@@ -220,7 +220,18 @@ void createBook(const std::filesystem::path& file, std::string_view key) {
     publish(tmp, file);
 }
 
+Database openServerBook(const Settings& settings, bool createIfMissing) {
+    Database db = Database::connect(settings.server);
+    if (!createIfMissing && db.userVersion() == 0)
+        throw NoBookError("数据库服务器上没有账本：" + settings.server.display() +
+                          "\n请检查 korvane.ini 的 [Database] 设置；新建账本请用 korvane-admin init。");
+    migrate(db);
+    return db;
+}
+
 Database openBook(const HomeFolder& home, const Settings& settings, bool createIfMissing) {
+    if (settings.engine == DatabaseEngine::PostgreSql)
+        return openServerBook(settings, createIfMissing);
     const auto file = home.databaseFile();
     if (!present(file)) {
         if (!createIfMissing)
@@ -236,7 +247,8 @@ Database openBook(const HomeFolder& home, const Settings& settings, bool createI
 
 Database openHomeBook(const HomeFolder& home, Settings& settings) {
     const bool newHome = !present(home.settingsFile());
-    recoverInterruptedRekey(home, settings);
+    if (settings.engine == DatabaseEngine::SqlCipher)
+        recoverInterruptedRekey(home, settings);
     Database db = openBook(home, settings, newHome);
     // The settings file is written after the book, so that a start cut
     // short before it simply starts anew.

@@ -43,6 +43,11 @@ void createBook(const std::filesystem::path& file, std::string_view key);
 // throws NoBookError otherwise; a damaged file or a wrong key throws
 // WrongKeyError; nothing is created over an existing file.
 Database openBook(const HomeFolder& home, const Settings& settings, bool createIfMissing);
+// The server book of the settings ([Database] Engine=postgresql): connects,
+// and brings its tables up to date. A database without a book is refused
+// (NoBookError) unless createIfMissing; it then gets the book's tables and
+// initial content.
+Database openServerBook(const Settings& settings, bool createIfMissing);
 
 // How the desktop program (holding the home's instance lock) opens its book:
 // finishes an interrupted re-key, then opens the book. Only a new home (no
