@@ -177,6 +177,7 @@ TEST_F(TripEntryTest, ChoosingACarProposesItsLastReadingAndDriver) {
 // from that index alone: a million trips open at once and total in a
 // fraction of a second (measured in bench_core; here the plans are pinned).
 TEST_F(TripEntryTest, TripListAndTotalsUseTheLiveRowIndex) {
+    KORVANE_FILE_BOOK_ONLY(); // the file engine's query plans
     auto plan = [&](const std::string& sql) {
         Query q = db.query("EXPLAIN QUERY PLAN " + sql);
         std::string text;
@@ -194,6 +195,7 @@ TEST_F(TripEntryTest, TripListAndTotalsUseTheLiveRowIndex) {
 // A book whose planner statistics were gathered keeps finding a car's latest
 // trip through the car index after the live-row index was widened.
 TEST_F(TripEntryTest, WideningTheLiveRowIndexKeepsThePlannerStatisticsWhole) {
+    KORVANE_FILE_BOOK_ONLY(); // the file engine's planner statistics
     {
         Transaction tx(db);
         for (int i = 0; i < 300; ++i)

@@ -40,7 +40,9 @@ TEST_F(FailureLogBook, DatabaseFailureIsLoggedWithStatementAndCodeButNoBoundValu
     const std::string text = korvane::testing::readFile(log.file());
     EXPECT_NE(text.find("[database]"), std::string::npos) << text;
     EXPECT_NE(text.find("INSERT INTO secrets (pass) VALUES (?)"), std::string::npos) << text;
-    EXPECT_NE(text.find("code 2067"), std::string::npos) << text; // a unique constraint
+    // A unique constraint, in the engine's own code.
+    EXPECT_NE(text.find(db.kind() == Database::Kind::SqlCipher ? "code 2067" : "code 23505"), std::string::npos)
+        << text;
     EXPECT_EQ(text.find("pw-Zq81"), std::string::npos) << text;
     EXPECT_EQ(text.find(settings.databasePassword), std::string::npos) << text;
 }

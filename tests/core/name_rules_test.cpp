@@ -215,7 +215,8 @@ TEST_F(NameRulesTest, EveryReferenceTableRefusesANameThatDiffersOnlyInCase) {
 
 TEST_F(NameRulesTest, PinyinSearchesIgnoreCaseEvenWhereLikeDoesNot) {
     // An engine whose LIKE tells the cases apart, as the server's does.
-    db.executeScript("PRAGMA case_sensitive_like = ON");
+    if (db.kind() == Database::Kind::SqlCipher)
+        db.executeScript("PRAGMA case_sensitive_like = ON");
     addDriver("张三");
     addDriver("Zoe");
     addPerson("办公室", "张三");

@@ -232,8 +232,10 @@ TEST_F(RosterTest, PersonQueryByDepartmentKeepsTheTablesOrderWithinIt) {
     std::vector<std::string> columns;
     for (int i = 0; i < q.columnCount(); ++i)
         columns.push_back(q.columnName(i));
+    // The server gives the unquoted ID in lower case.
+    const char* id = db.kind() == Database::Kind::SqlCipher ? "ID" : "id";
     EXPECT_EQ(columns, (std::vector<std::string>{"部门名称", "姓名", "职务", "联系方式", "身份证号", "住址",
-                                                 "备注", "ID"}));
+                                                 "备注", id}));
 }
 
 // ---- the exports

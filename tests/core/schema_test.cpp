@@ -26,14 +26,23 @@ std::vector<std::string> column(Database& db, const std::string& sql) {
 TEST_F(SchemaTest, EveryDescribedColumnExistsWithItsStorageType) {
     for (const auto& t : schemaTables()) {
         std::map<std::string, std::string> actual;
-        Query q = db.query("PRAGMA table_info(" + std::string(t.name) + ")");
+        // Names in upper case: the server keeps unquoted names in lower case.
+        const bool server = db.kind() == Database::Kind::PostgreSql;
+        Query q = server ? db.query("SELECT upper(column_name), upper(data_type) FROM information_schema.columns "
+                                    "WHERE table_name = lower(?)",
+                                    {t.name})
+                         : db.query("SELECT upper(name), upper(type) FROM pragma_table_info(?)", {t.name});
         while (q.next())
-            actual[q.getText(1)] = q.getText(2);
+            actual[q.getText(0)] = q.getText(1);
         ASSERT_EQ(actual.size(), t.columns.size()) << t.name;
+        // Whole numbers and money are 64 bits on both engines.
+        const std::string number = server ? "BIGINT" : "INTEGER";
         for (const auto& c : t.columns) {
-            ASSERT_TRUE(actual.count(std::string(c.name))) << t.name << "." << c.name;
-            EXPECT_EQ(actual[std::string(c.name)], c.type == ColumnType::Text ? "TEXT" : "INTEGER")
-                << t.name << "." << c.name;
+            std::string name(c.name);
+            for (char& ch : name)
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            ASSERT_TRUE(actual.count(name)) << t.name << "." << c.name;
+            EXPECT_EQ(actual[name], c.type == ColumnType::Text ? "TEXT" : number) << t.name << "." << c.name;
         }
     }
 }
@@ -47,8 +56,8 @@ TEST_F(SchemaTest, InitialContent) {
     EXPECT_EQ(column(db, "SELECT theName FROM SCType ORDER BY ID"), (std::vector<std::string>{"自购", "租用"}));
     EXPECT_EQ(column(db, "SELECT DName || '|' || Remark || '|' || thePY FROM SAdd"),
               (std::vector<std::string>{"本单位||BDW"}));
-    EXPECT_EQ(column(db, "SELECT UTX || '|' || SMS2 || '|' || theSMS || '|' || (length(UName) > 0) FROM SUnit"),
-              (std::vector<std::string>{"1|271828|0|1"}));
+    EXPECT_EQ(column(db, "SELECT UTX || '|' || SMS2 || '|' || theSMS || '|' || length(UName) FROM SUnit"),
+              (std::vector<std::string>{"1|271828|0|10"}));
     EXPECT_EQ(column(db, "SELECT UName || '|' || Remark || '|' || thePY || theM || theD || theE FROM SUser"),
               (std::vector<std::string>{"系统管理员||XTGLY是是是"}));
     // The administrator's password is empty, and stored only as a hash.

@@ -152,12 +152,15 @@ private:
 };
 
 // The book a test works on: a fresh file book in the home folder, or a
-// fresh server database.
-inline Database openTestBook(const HomeFolder& home, const Settings& settings,
-                             std::optional<ServerBook>& server) {
+// fresh server database that the home's korvane.ini names (so that
+// korvane-admin finds it too).
+inline Database openTestBook(const HomeFolder& home, Settings& settings, std::optional<ServerBook>& server) {
     if (auto admin = testServer()) {
         server.emplace(*admin);
-        return Database::connect(server->address());
+        settings.engine = DatabaseEngine::PostgreSql;
+        settings.server = server->address();
+        settings.save(home.settingsFile());
+        return openBook(home, settings, false);
     }
     return openBook(home, settings, true);
 }

@@ -92,12 +92,18 @@ Result checked(PGconn* conn, PGresult* raw, const std::string& sql) {
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY)
         return r;
     const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
-    std::string message = trimmed(raw ? PQresultErrorMessage(raw) : PQerrorMessage(conn));
+    // Only the primary message: the server's detail may quote the values of
+    // the row ("Key (pass)=(...) already exists"), which are never shown
+    // or logged.
+    std::string message = trimmed(raw ? PQresultErrorField(raw, PG_DIAG_MESSAGE_PRIMARY) : nullptr);
     if (message.empty())
         message = trimmed(PQerrorMessage(conn));
+    // The five-character SQLSTATE as a number: digits stay digits
+    // (23505), letters count on from 10 (40P01 -> 40 25 01).
     int code = 0;
     if (state)
-        code = static_cast<int>(std::strtol(state, nullptr, 36));
+        for (const char* c = state; *c; ++c)
+            code = code * (*c >= 'A' ? 100 : 10) + (*c >= 'A' ? *c - 'A' + 10 : *c - '0');
     throw DbError(message, code, sql, isConflict(state));
 }
 

@@ -42,7 +42,16 @@ constexpr double kRuleWidth = 0.2;
 constexpr double kFrameWidth = 0.4;
 
 // ---------------------------------------------------------------------------
-// A row of a print query, addressed by column name.
+// A row of a print query, addressed by column name. Names are kept in
+// lower case: the server engine gives unquoted names in lower case.
+
+std::string lowerAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
 
 class Record {
 public:
@@ -51,7 +60,7 @@ public:
     Record(const Index& index, std::vector<Value> values) : index_(&index), values_(std::move(values)) {}
 
     const Value& value(std::string_view column) const {
-        auto it = index_->find(column);
+        auto it = index_->find(lowerAscii(column));
         if (it == index_->end())
             throw std::logic_error("print form asks for a missing column " + std::string(column));
         return values_[static_cast<std::size_t>(it->second)];
@@ -71,7 +80,7 @@ void forEachRecord(Database& db, const std::string& sql, const Params& params, V
     Query q = db.query(sql, params);
     Record::Index index;
     for (int c = 0; c < q.columnCount(); ++c)
-        index.emplace(q.columnName(c), c);
+        index.emplace(lowerAscii(q.columnName(c)), c);
     while (q.next()) {
         std::vector<Value> values;
         values.reserve(index.size());
