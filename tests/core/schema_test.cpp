@@ -21,6 +21,12 @@ std::vector<std::string> column(Database& db, const std::string& sql) {
     return out;
 }
 
+std::string upper(std::string s) {
+    for (char& ch : s)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return s;
+}
+
 } // namespace
 
 TEST_F(SchemaTest, EveryDescribedColumnExistsWithItsStorageType) {
@@ -28,19 +34,18 @@ TEST_F(SchemaTest, EveryDescribedColumnExistsWithItsStorageType) {
         std::map<std::string, std::string> actual;
         // Names in upper case: the server keeps unquoted names in lower case.
         const bool server = db.kind() == Database::Kind::PostgreSql;
-        Query q = server ? db.query("SELECT upper(column_name), upper(data_type) FROM information_schema.columns "
+        Query q = server ? db.query("SELECT column_name, data_type FROM information_schema.columns "
                                     "WHERE table_name = lower(?)",
                                     {t.name})
-                         : db.query("SELECT upper(name), upper(type) FROM pragma_table_info(?)", {t.name});
+                         : db.query("PRAGMA table_info(" + std::string(t.name) + ")");
+        const int first = server ? 0 : 1;
         while (q.next())
-            actual[q.getText(0)] = q.getText(1);
+            actual[upper(q.getText(first))] = upper(q.getText(first + 1));
         ASSERT_EQ(actual.size(), t.columns.size()) << t.name;
         // Whole numbers and money are 64 bits on both engines.
         const std::string number = server ? "BIGINT" : "INTEGER";
         for (const auto& c : t.columns) {
-            std::string name(c.name);
-            for (char& ch : name)
-                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            const std::string name = upper(std::string(c.name));
             ASSERT_TRUE(actual.count(name)) << t.name << "." << c.name;
             EXPECT_EQ(actual[name], c.type == ColumnType::Text ? "TEXT" : number) << t.name << "." << c.name;
         }
