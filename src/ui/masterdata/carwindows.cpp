@@ -1,6 +1,5 @@
 #include "ui/masterdata/carwindows.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QGridLayout>
@@ -12,7 +11,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -24,12 +22,10 @@
 #include "core/text/money.h"
 #include "ui/base/guard.h"
 #include "ui/base/prompter.h"
-#include "ui/data/exporting.h"
 #include "ui/data/dateedit.h"
 #include "ui/data/fieldcheck.h"
 #include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
-#include "ui/data/resultmodel.h"
 #include "ui/masterdata/picturewindows.h"
 
 namespace korvane {
@@ -465,126 +461,8 @@ void TfrmCar_M::L1Click() {
 // ---- TfrmCar_Q -------------------------------------------------------------
 
 TfrmCar_Q::TfrmCar_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), prompter_(prompter) {
+    : DocListWindow(ctx, prompter, carQueryKind(), Role::Query, QStringLiteral("车辆查询"), parent) {
     setObjectName("TfrmCar_Q");
-    setWindowTitle(QStringLiteral("车辆查询"));
-
-    auto* group = new QGroupBox(QStringLiteral("查询条件"), this);
-    group->setObjectName("GroupBox1");
-    auto* grid = new QGridLayout(group);
-    int cell = 0;
-    for (const FilterRow& f : carQueryFilters()) {
-        auto* tick = new QCheckBox(qs(std::string(f.caption)), group);
-        tick->setObjectName(QStringLiteral("CheckBox%1").arg(cell + 1));
-        QWidget* control = nullptr;
-        if (f.kind == FilterKind::Lookup) {
-            guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(f.list); });
-            auto* box = new LookupBox(ctx_.lookups, f.list, group);
-            box->setFieldName(tick->text().remove(QLatin1Char(' ')));
-            connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
-            control = box;
-        } else {
-            auto* edit = new QLineEdit(group);
-            edit->setMaxLength(carColumn(f.column).editLength);
-            connect(edit, &QLineEdit::textEdited, tick, [tick] { tick->setChecked(true); });
-            control = edit;
-        }
-        control->setFixedWidth(150);
-        grid->addWidget(tick, cell / 3, (cell % 3) * 2);
-        grid->addWidget(control, cell / 3, (cell % 3) * 2 + 1);
-        boxes_.push_back(tick);
-        controls_.push_back(control);
-        ++cell;
-    }
-    grid->setColumnStretch(6, 1);
-
-    query_ = new QPushButton(QStringLiteral("查询"), this);
-    query_->setObjectName("BitBtn1");
-    excel_ = new QPushButton(QStringLiteral("Excel"), this);
-    excel_->setObjectName("BitBtn3");
-    excel_->setEnabled(false);
-    exit_ = new QPushButton(QStringLiteral("退出"), this);
-    exit_->setObjectName("BitBtn2");
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(query_);
-    buttons->addWidget(excel_);
-    buttons->addWidget(exit_);
-    buttons->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addWidget(group, 1);
-    top->addLayout(buttons);
-
-    grid_ = new QTableView(this);
-    setUpRecordGrid(grid_, 22);
-
-    count_ = new QLabel(QString::fromUtf8(kCarCountCaption), this);
-    count_->setObjectName("Label1");
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(grid_, 1);
-    layout->addWidget(count_);
-
-    connect(query_, &QPushButton::clicked, this, &TfrmCar_Q::runQuery);
-    connect(excel_, &QPushButton::clicked, this, &TfrmCar_Q::exportList);
-    connect(exit_, &QPushButton::clicked, this, [this] { closeWindow(this); });
-}
-
-std::vector<FilterValue> TfrmCar_Q::filterValues() const {
-    std::vector<FilterValue> values;
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        FilterValue v;
-        v.ticked = boxes_[i]->isChecked();
-        if (auto* box = qobject_cast<LookupBox*>(controls_[i]))
-            v.text = ss(box->value());
-        else if (auto* edit = qobject_cast<QLineEdit*>(controls_[i]))
-            v.text = ss(edit->text());
-        values.push_back(std::move(v));
-    }
-    return values;
-}
-
-void TfrmCar_Q::runQuery() {
-    if (refuseUnacceptedField(this, prompter_))
-        return;
-    const Filter f = carQueryFilter(filterValues());
-    const auto& cols = carColumns();
-    std::vector<ValueType> types;
-    for (const CarColumn& c : cols)
-        types.push_back(carValueType(c));
-    types.push_back(ValueType::Int); // ID
-    ResultModel* model = nullptr;
-    std::int64_t count = 0;
-    if (!guarded(this, prompter_, ctx_.log, [&] {
-            auto cursor = std::make_unique<ListCursor>(ctx_.db, carQuerySql(f), f.params());
-            count = carQueryCount(ctx_.db, f);
-            model = new ResultModel(std::move(cursor), std::move(types), this);
-            model->reportFailuresTo(this, prompter_, ctx_.log);
-        }))
-        return;
-    filter_ = f;
-    QAbstractItemModel* old = grid_->model();
-    grid_->setModel(model);
-    delete old;
-    model_ = model;
-    grid_->setColumnHidden(static_cast<int>(cols.size()), true);
-    fitColumns(grid_, carGridWidths());
-    if (model->rowCount() > 0)
-        grid_->selectRow(0);
-    count_->setText(QString::fromUtf8(kCarCountCaption) + QString::number(count));
-    queried_ = true;
-    excel_->setEnabled(true);
-}
-
-void TfrmCar_Q::exportList() {
-    if (!queried_ || !ctx_.session.rightExport)
-        return;
-    std::int64_t expected = 0;
-    if (!guarded(this, prompter_, ctx_.log, [&] { expected = carQueryCount(ctx_.db, filter_); }))
-        return;
-    runExport(ctx_, prompter_, this, kCarExportTitle, expected,
-              [this](const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
-                  exportCarList(ctx_.db, filter_, ctx_.session.organisation.name, file, progress);
-              });
 }
 
 } // namespace korvane

@@ -13,19 +13,16 @@
 #include <string_view>
 #include <vector>
 
-#include "core/db/filter.h"
 #include "core/masterdata/cars.h"
+#include "ui/data/doclistwindow.h"
 #include "ui/data/editorbar.h"
 
-class QCheckBox;
 class QDateEdit;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
-class QTableView;
 class QTableWidget;
 
 namespace korvane {
@@ -33,7 +30,6 @@ namespace korvane {
 class AppContext;
 class LookupBox;
 class Prompter;
-class ResultModel;
 
 class TfrmCar_M : public QWidget, public EditorBarAccess {
     Q_OBJECT
@@ -107,41 +103,13 @@ private:
     QMenu* menu_ = nullptr;
 };
 
-class TfrmCar_Q : public QWidget {
+// "车辆查询": the shared list window over the car query (carQueryKind()).
+class TfrmCar_Q : public DocListWindow {
     Q_OBJECT
 public:
     TfrmCar_Q(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
-
-    // "查询": lists the cars of the ticked conditions.
-    void runQuery();
-    // "Excel": the listed cars into a spreadsheet.
-    void exportList();
-
-    QCheckBox* filterBox(int row) const { return boxes_[static_cast<std::size_t>(row)]; }
-    QWidget* filterControl(int row) const { return controls_[static_cast<std::size_t>(row)]; }
-    QPushButton* queryButton() const { return query_; }
-    QPushButton* excelButton() const { return excel_; }
-    QPushButton* exitButton() const { return exit_; }
-    QTableView* grid() const { return grid_; }
-    ResultModel* model() const { return model_; }
-    QLabel* countLabel() const { return count_; }
-    const Filter& filter() const { return filter_; }
-
-private:
-    std::vector<FilterValue> filterValues() const;
-
-    AppContext& ctx_;
-    Prompter& prompter_;
-    std::vector<QCheckBox*> boxes_;
-    std::vector<QWidget*> controls_; // QLineEdit or LookupBox
-    QPushButton* query_;
-    QPushButton* excel_;
-    QPushButton* exit_;
-    QTableView* grid_;
-    ResultModel* model_ = nullptr;
-    QLabel* count_;
-    Filter filter_;
-    bool queried_ = false;
+    // "Excel", by the name the car windows give it.
+    QPushButton* excelButton() const { return exportButton(); }
 };
 
 } // namespace korvane

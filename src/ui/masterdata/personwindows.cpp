@@ -1,34 +1,25 @@
 #include "ui/masterdata/personwindows.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
-#include <memory>
 
 #include "core/book/appcontext.h"
-#include "core/data/doclist.h"
 #include "ui/base/guard.h"
 #include "ui/base/prompter.h"
-#include "ui/data/exporting.h"
 #include "ui/data/dateedit.h"
 #include "ui/data/fieldcheck.h"
 #include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
-#include "ui/data/resultmodel.h"
 
 namespace korvane {
 
@@ -489,142 +480,14 @@ void RosterEditorWindow::ButExiClick() {
     closeWindow(this);
 }
 
-// ---- the query --------------------------------------------------------------
-
-RosterQueryWindow::RosterQueryWindow(AppContext& ctx, Prompter& prompter, const RosterDef& def,
-                                     QWidget* parent)
-    : QWidget(parent), ctx_(ctx), prompter_(prompter), def_(def), roster_(ctx.db, ctx.lookups, def) {
-    setObjectName(qs(std::string(def_.queryClass)));
-    setWindowTitle(qs(std::string(def_.queryCaption)));
-
-    auto* group = new QGroupBox(QStringLiteral("查询条件"), this);
-    group->setObjectName("GroupBox1");
-    auto* filters = new QGridLayout(group);
-    filters->setContentsMargins(16, 12, 16, 12);
-    filters->setHorizontalSpacing(8);
-    filters->setVerticalSpacing(10);
-    const int perLine = static_cast<int>(def_.filters.size() + 1) / 2;
-    for (std::size_t i = 0; i < def_.filters.size(); ++i) {
-        const RosterFilter& f = def_.filters[i];
-        auto* tick = new QCheckBox(qs(std::string(f.caption)), group);
-        QWidget* control = nullptr;
-        if (f.kind == RosterFilterKind::Equals) {
-            guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Department); });
-            auto* box = new LookupBox(ctx_.lookups, LookupList::Department, group);
-            box->setFieldName(tick->text().remove(QLatin1Char(' ')));
-            connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
-            control = box;
-        } else {
-            auto* edit = new QLineEdit(group);
-            if (const RosterColumn* c = def_.column(f.column))
-                edit->setMaxLength(c->length);
-            connect(edit, &QLineEdit::textEdited, tick, [tick] { tick->setChecked(true); });
-            control = edit;
-        }
-        control->setMinimumWidth(140);
-        const int line = static_cast<int>(i) / perLine;
-        const int place = static_cast<int>(i) % perLine;
-        filters->addWidget(tick, line, 2 * place);
-        filters->addWidget(control, line, 2 * place + 1);
-        filters->setColumnStretch(2 * place + 1, 1);
-        boxes_.push_back(tick);
-        controls_.push_back(control);
-    }
-
-    queryButton_ = new QPushButton(QStringLiteral("查询"), this);
-    queryButton_->setObjectName("BitBtn1");
-    exportButton_ = new QPushButton(QStringLiteral("Excel"), this);
-    exportButton_->setObjectName("BitBtn3");
-    exportButton_->setEnabled(false);
-    exitButton_ = new QPushButton(QStringLiteral("退出"), this);
-    exitButton_->setObjectName("BitBtn2");
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {queryButton_, exportButton_, exitButton_}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(86);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addWidget(group, 1);
-    top->addLayout(buttons);
-
-    grid_ = new QTableView(this);
-    setUpRecordGrid(grid_, 22);
-    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    count_ = new QLabel(qs(std::string(def_.countCaption)), this);
-    count_->setObjectName("countLabel");
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(grid_, 1);
-    layout->addWidget(count_);
-
-    connect(queryButton_, &QPushButton::clicked, this, &RosterQueryWindow::runQuery);
-    connect(exportButton_, &QPushButton::clicked, this, &RosterQueryWindow::exportList);
-    connect(exitButton_, &QPushButton::clicked, this, [this] { closeWindow(this); });
-}
-
-RosterTicks RosterQueryWindow::ticks() const {
-    RosterTicks out;
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        if (!boxes_[i]->isChecked()) {
-            out.emplace_back(std::nullopt);
-        } else if (auto* box = qobject_cast<LookupBox*>(controls_[i])) {
-            out.emplace_back(ss(box->value()));
-        } else {
-            out.emplace_back(ss(static_cast<QLineEdit*>(controls_[i])->text()));
-        }
-    }
-    return out;
-}
-
-void RosterQueryWindow::runQuery() {
-    if (refuseUnacceptedField(this, prompter_))
-        return;
-    const Filter f = roster_.queryFilter(ticks());
-    ResultModel* model = nullptr;
-    std::int64_t listed = 0;
-    if (!guarded(this, prompter_, ctx_.log, [&] {
-            auto cursor = std::make_unique<ListCursor>(ctx_.db, roster_.querySql(f), f.params());
-            listed = roster_.queryCount(f);
-            model = new ResultModel(std::move(cursor), {}, this);
-            model->reportFailuresTo(this, prompter_, ctx_.log);
-        }))
-        return;
-    QAbstractItemModel* old = grid_->model();
-    grid_->setModel(model);
-    delete old;
-    model_ = model;
-    filter_ = f;
-    listed_ = listed;
-    queried_ = true;
-    grid_->setColumnHidden(static_cast<int>(def_.columns.size()), true); // ID
-    fitColumns(grid_, givenWidths(def_));
-    if (model->rowCount() > 0)
-        grid_->selectRow(0);
-    count_->setText(qs(std::string(def_.countCaption)) + QString::number(listed_));
-    exportButton_->setEnabled(true);
-}
-
-void RosterQueryWindow::exportList() {
-    if (!queried_ || !ctx_.session.rightExport)
-        return;
-    const std::string org = ctx_.session.organisation.name;
-    runExport(
-        ctx_, prompter_, this, std::string(def_.sheetTitle), listed_,
-        [this, org](const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
-            roster_.exportQuery(filter_, org, file, progress);
-        });
-}
-
 // ---- the person windows -----------------------------------------------------
 
 TfrmPerson::TfrmPerson(AppContext& ctx, Prompter& prompter, QWidget* parent)
     : RosterEditorWindow(ctx, prompter, personRoster(), parent) {}
 
 TfrmP_Q::TfrmP_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : RosterQueryWindow(ctx, prompter, personRoster(), parent) {}
+    : DocListWindow(ctx, prompter, personQueryKind(), Role::Query, QStringLiteral("人员查询"), parent) {
+    setObjectName("TfrmP_Q");
+}
 
 } // namespace korvane

@@ -1,9 +1,8 @@
 // The windows of the registers of people: an editor (list, details box,
-// button bar with a record navigator) and a query (check-box filters, list,
-// count, spreadsheet export), each driven by a register's description
-// (core/masterdata/persons.h). The person windows are the two configured
-// with the person register; the driver windows (driverwindows.h) are the
-// same two with the driver register.
+// button bar with a record navigator) driven by a register's description
+// (core/masterdata/persons.h), and a query, the shared list window over the
+// register's query description. The driver windows (driverwindows.h) are
+// the same two over the driver register.
 #pragma once
 
 #include <QWidget>
@@ -12,19 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "core/db/filter.h"
 #include "core/masterdata/persons.h"
+#include "ui/data/doclistwindow.h"
 #include "ui/data/editorbar.h"
 
-class QCheckBox;
 class QDateEdit;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QStackedWidget;
-class QTableView;
 class QTableWidget;
 
 namespace korvane {
@@ -32,7 +27,6 @@ namespace korvane {
 class AppContext;
 class LookupBox;
 class Prompter;
-class ResultModel;
 
 class RosterEditorWindow : public QWidget, public EditorBarAccess {
     Q_OBJECT
@@ -109,53 +103,6 @@ private:
     std::vector<Field> fields_; // aligned with def_.columns
 };
 
-class RosterQueryWindow : public QWidget {
-    Q_OBJECT
-public:
-    const RosterDef& descriptor() const { return def_; }
-
-    // The check box and the field (a QLineEdit, or the department's
-    // LookupBox) of each filter, in the register's order.
-    QCheckBox* filterBox(int i) const { return boxes_[static_cast<std::size_t>(i)]; }
-    QWidget* filterControl(int i) const { return controls_[static_cast<std::size_t>(i)]; }
-    QPushButton* queryButton() const { return queryButton_; }
-    QPushButton* exportButton() const { return exportButton_; }
-    QPushButton* exitButton() const { return exitButton_; }
-    QTableView* grid() const { return grid_; }
-    ResultModel* model() const { return model_; }
-    QLabel* countLabel() const { return count_; }
-    const Filter& filter() const { return filter_; }
-
-    // "查询": lists the rows of the ticked filters, counts them and allows
-    // the export.
-    void runQuery();
-    // "Excel": the listed rows into a spreadsheet; nothing without the
-    // export right.
-    void exportList();
-
-protected:
-    RosterQueryWindow(AppContext& ctx, Prompter& prompter, const RosterDef& def, QWidget* parent);
-
-private:
-    RosterTicks ticks() const;
-
-    AppContext& ctx_;
-    Prompter& prompter_;
-    const RosterDef& def_;
-    Roster roster_;
-    std::vector<QCheckBox*> boxes_;
-    std::vector<QWidget*> controls_;
-    QPushButton* queryButton_ = nullptr;
-    QPushButton* exportButton_ = nullptr;
-    QPushButton* exitButton_ = nullptr;
-    QTableView* grid_ = nullptr;
-    ResultModel* model_ = nullptr;
-    QLabel* count_ = nullptr;
-    Filter filter_;
-    std::int64_t listed_ = 0;
-    bool queried_ = false;
-};
-
 // "人员管理": the persons by department.
 class TfrmPerson : public RosterEditorWindow {
     Q_OBJECT
@@ -163,8 +110,8 @@ public:
     TfrmPerson(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
 };
 
-// "人员查询".
-class TfrmP_Q : public RosterQueryWindow {
+// "人员查询": the shared list window over the person query.
+class TfrmP_Q : public DocListWindow {
     Q_OBJECT
 public:
     TfrmP_Q(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
