@@ -25,21 +25,11 @@ RosterDef buildDrivers() {
     d.duplicateKey = {"DName"};
     d.duplicateMessage = "姓名 添加重复！";
     d.editorOrder = orderByName("DName") + ", ID";
+    d.queryOrder = orderByName("DName") + ", ID";
+    d.countCaption = "驾驶员数量：";
+    d.sheetTitle = "驾驶员信息";
+    d.numberCentred = true;
     return d;
-}
-
-DocKind buildDriverQuery() {
-    DocKind k = rosterQueryKind(driverRoster(), {{"姓        名", FilterKind::NameOrInitials, "DName"},
-                                                 {"职        务", FilterKind::Text, "theJob"},
-                                                 {"联系方式", FilterKind::Text, "thePhone"},
-                                                 {"身份证号", FilterKind::Text, "theIDCard"},
-                                                 {"地        址", FilterKind::Text, "theAddress"},
-                                                 {"备        注", FilterKind::Text, "Remark"}});
-    static const std::string order = orderByName("DName") + ", ID";
-    k.order = order;
-    k.countCaption = "驾驶员数量：";
-    k.exportTitle = "驾驶员信息";
-    return k;
 }
 
 } // namespace
@@ -50,7 +40,7 @@ const RosterDef& driverRoster() {
 }
 
 const DocKind& driverQueryKind() {
-    static const DocKind kind = buildDriverQuery();
+    static const DocKind kind = rosterQueryKind(driverRoster(), {});
     return kind;
 }
 

@@ -5,6 +5,7 @@
 #include "core/text/textchecks.h"
 
 #include <charconv>
+#include <initializer_list>
 
 #include "core/data/lookups.h"
 #include "core/text/pinyin.h"
@@ -35,24 +36,11 @@ RosterDef buildPersons() {
     d.duplicateKey = {"DName", "PName"};
     d.duplicateMessage = "人员姓名 添加重复！";
     d.editorOrder = orderByName("DName") + ", " + orderByName("PName") + ", ID";
+    d.queryOrder = orderByName("DName") + ", ID";
+    d.countCaption = "人员数量：";
+    d.sheetTitle = "人员信息";
+    d.numberCentred = false;
     return d;
-}
-
-DocKind buildPersonQuery() {
-    DocKind k = rosterQueryKind(personRoster(), {{"部门名称", FilterKind::Lookup, "DName", LookupList::Department},
-                                                 {"姓        名", FilterKind::NameOrInitials, "PName"},
-                                                 {"职        务", FilterKind::Text, "theJob"},
-                                                 {"联系方式", FilterKind::Text, "thePhone"},
-                                                 {"身份证号", FilterKind::Text, "theIDCard"},
-                                                 {"地        址", FilterKind::Text, "theAddress"},
-                                                 {"备        注", FilterKind::Text, "Remark"}});
-    // A department's persons stand in the order they were added.
-    static const std::string order = orderByName("DName") + ", ID";
-    k.order = order;
-    k.countCaption = "人员数量：";
-    k.exportTitle = "人员信息";
-    k.exportNumberCentred = false;
-    return k;
 }
 
 std::string valueOf(const RosterValues& values, std::string_view column) {
@@ -109,6 +97,15 @@ const RosterDef& personRoster() {
 }
 
 DocKind rosterQueryKind(const RosterDef& def, std::vector<FilterRow> filters) {
+    // Every register is queried by its name (or the initials) and the same
+    // texts, after its own conditions.
+    for (FilterRow row : std::initializer_list<FilterRow>{{"姓        名", FilterKind::NameOrInitials, def.nameColumn},
+                                                           {"职        务", FilterKind::Text, "theJob"},
+                                                           {"联系方式", FilterKind::Text, "thePhone"},
+                                                           {"身份证号", FilterKind::Text, "theIDCard"},
+                                                           {"地        址", FilterKind::Text, "theAddress"},
+                                                           {"备        注", FilterKind::Text, "Remark"}})
+        filters.push_back(row);
     DocKind k;
     k.source = {def.table, "ID > 0", "ID"};
     for (const RosterColumn& c : def.columns) {
@@ -126,11 +123,16 @@ DocKind rosterQueryKind(const RosterDef& def, std::vector<FilterRow> filters) {
     k.filters = std::move(filters);
     // The check boxes stand on two lines.
     k.filtersPerLine = static_cast<int>(k.filters.size() + 1) / 2;
+    k.order = def.queryOrder;
+    k.countCaption = def.countCaption;
+    k.exportTitle = def.sheetTitle;
+    k.exportNumberCentred = def.numberCentred;
     return k;
 }
 
 const DocKind& personQueryKind() {
-    static const DocKind kind = buildPersonQuery();
+    static const DocKind kind =
+        rosterQueryKind(personRoster(), {{"部门名称", FilterKind::Lookup, "DName", LookupList::Department}});
     return kind;
 }
 

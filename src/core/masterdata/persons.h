@@ -59,9 +59,14 @@ struct RosterDef {
     std::vector<RosterCheck> required; // checked in this order
     std::vector<std::string_view> duplicateKey;
     std::string_view duplicateMessage;
-    // ORDER BY of the editor's list, names in pinyin order. Rows that tie
-    // keep the order they were added in (ID).
+    // ORDER BY of the two lists, names in pinyin order. Rows that tie keep
+    // the order they were added in (ID), so a department's persons stand in
+    // the table's order.
     std::string editorOrder;
+    std::string queryOrder;
+    std::string_view countCaption; // the query's "人员数量："
+    std::string_view sheetTitle;   // after the organisation name, and the export file's title word
+    bool numberCentred = false;    // the export's running number
 
     const RosterColumn* column(std::string_view name) const;
     // Place of the column in `columns`, -1 when it is none of them.
@@ -71,14 +76,14 @@ struct RosterDef {
 // The person register: TfrmPerson.
 const RosterDef& personRoster();
 
-// The query of a register as a list: its rows with ID > 0, every column
-// under its caption and list width, the export of every column (texts kept
-// as the register says) after a running number, the filters on two lines (a
-// name also by its initials thePY, a text no longer than its field). The
-// register's query adds its order, count caption and export title.
+// The query of a register as a list: its rows with ID > 0 in the query's
+// order, every column under its caption and list width, the count, the
+// export of every column (texts kept as the register says) after a running
+// number, and the filters on two lines: the given ones, then the name (or
+// its initials thePY), 职务, 联系方式, 身份证号, 地址 and 备注, a text no
+// longer than its field.
 DocKind rosterQueryKind(const RosterDef& def, std::vector<FilterRow> filters);
-// "人员查询" (TfrmP_Q): by department, name or initials and the texts; a
-// department's persons in the order they were added.
+// "人员查询" (TfrmP_Q): by department, then as every register.
 const DocKind& personQueryKind();
 
 // What the user typed or chose, by column; a missing column is empty text.

@@ -386,6 +386,9 @@ void DocListWindow::myRef() {
             qs(displayValue(Value(static_cast<long long>(sum ? *sum : 0)), kind_.totals[i].type, true));
         totalLabels_[i]->setText(qs(std::string(kind_.totals[i].caption)) + QStringLiteral("：") + text);
     }
+    // The footer's labels take the width of their new texts at once, not
+    // only once the event loop lays the window out again.
+    layout()->activate();
 }
 
 void DocListWindow::refreshDetail() {
