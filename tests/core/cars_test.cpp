@@ -72,7 +72,7 @@ TEST_F(CarsTest, NewCarIsCheckedAndItsEmptyAmountsBecomeZero) {
     for (const Case& c : refused) {
         CarOutcome out = cars.add(c.values);
         EXPECT_THAT(out.message, HasSubstr(c.message));
-        EXPECT_EQ(out.focusColumn, c.focus) << c.message;
+        EXPECT_EQ(out.field, c.focus) << c.message;
     }
     EXPECT_EQ(text("SELECT count(*) FROM SCar"), "1");
 

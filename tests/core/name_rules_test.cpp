@@ -93,7 +93,7 @@ TEST_F(NameRulesTest, EveryListOrderedByNameIsInPinyinOrder) {
     for (const auto& name : kPeople) {
         addPerson("人事处", name);
         addDriver(name);
-        ASSERT_EQ(addUser(db, name, "", "271828"), "");
+        ASSERT_EQ(addUser(db, name, "", "271828").message, "");
     }
     for (const auto& plate : kPlates)
         addCar(plate);
@@ -169,9 +169,9 @@ TEST_F(NameRulesTest, PersonsAreListedByDepartmentThenNameInPinyinOrder) {
 TEST_F(NameRulesTest, DuplicateTestsIgnoreTheCaseOfLatinLetters) {
     // Users, plates, persons and drivers: the stored name, then the same
     // name typed in another case.
-    ASSERT_EQ(addUser(db, "Bob", "", "271828"), "");
-    EXPECT_EQ(addUser(db, "bob", "", "271828"), kUserDuplicate);
-    EXPECT_EQ(addUser(db, "BOB", "", "271828"), kUserDuplicate);
+    ASSERT_EQ(addUser(db, "Bob", "", "271828").message, "");
+    EXPECT_EQ(addUser(db, "bob", "", "271828").message, kUserDuplicate);
+    EXPECT_EQ(addUser(db, "BOB", "", "271828").message, kUserDuplicate);
 
     addCar("京A12345");
     EXPECT_EQ(cars.add({{"theNum", "京a12345"}}).message, kCarPlateDuplicate);

@@ -122,7 +122,7 @@ TEST_F(RosterTest, RequiredFieldsAreCheckedInOrderWithTheirFocus) {
         for (bool isNew : {true, false}) {
             const RosterOutcome out = isNew ? r.add(c.values) : r.modify(1, c.values);
             EXPECT_EQ(out.message, c.message);
-            EXPECT_EQ(out.focusColumn, c.focus);
+            EXPECT_EQ(out.field, c.focus);
         }
         EXPECT_EQ(count("SELECT count(*) FROM " + std::string(c.def.table)), 0);
     }
@@ -134,7 +134,7 @@ TEST_F(RosterTest, APersonIsOnePerDepartmentADriverOneByName) {
     addPerson("车队", "张三");
     const RosterOutcome twice = persons.add({{"DName", "办公室"}, {"PName", "张三"}});
     EXPECT_EQ(twice.message, "人员姓名 添加重复！");
-    EXPECT_EQ(twice.focusColumn, "PName");
+    EXPECT_EQ(twice.field, "PName");
     EXPECT_EQ(count("SELECT count(*) FROM SPerson WHERE PName = '张三'"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM SPerson WHERE thePY = 'ZS'"), 2);
     // Quotes and percent signs are plain text.

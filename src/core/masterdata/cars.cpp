@@ -160,10 +160,10 @@ std::optional<CarRow> CarRegister::find(std::int64_t id) const {
 
 namespace {
 
-CarOutcome refusal(std::string message, std::string focusColumn) {
+CarOutcome refusal(std::string message, std::string field) {
     CarOutcome out;
     out.message = std::move(message);
-    out.focusColumn = std::move(focusColumn);
+    out.field = std::move(field);
     return out;
 }
 

@@ -15,7 +15,7 @@
 #include "core/data/doclist.h"
 #include "core/data/lookups.h"
 #include "core/db/database.h"
-#include "core/db/filter.h"
+#include "core/text/refusal.h"
 
 namespace korvane {
 
@@ -75,16 +75,14 @@ std::string carGridText(const CarColumn& column, const std::string& value);
 
 // The result of a save: a refusal to show (with the column whose field gets
 // the focus) or the ID of the stored row.
-struct CarOutcome {
-    std::string message;
-    std::string focusColumn;
+struct CarOutcome : Refusal {
     std::int64_t id = 0;
     // After a stored plate rename: the old and the new plate (the car's
     // picture files follow it once the change is committed), else empty.
     std::string renamedFrom;
     std::string renamedTo;
 
-    bool stored() const { return message.empty(); }
+    bool stored() const { return !refused(); }
 };
 
 class CarRegister {

@@ -16,6 +16,7 @@
 #include "core/db/database.h"
 #include "core/data/doclist.h"
 #include "core/text/dates.h"
+#include "core/text/refusal.h"
 
 namespace korvane {
 
@@ -101,13 +102,7 @@ struct RosterRow {
 
 // A refusal to show, with the column whose field gets the focus, or the row
 // as stored.
-struct RosterOutcome {
-    std::string message;
-    std::string focusColumn;
-    RosterRow row;
-
-    bool stored() const { return message.empty(); }
-};
+using RosterOutcome = Saved<RosterRow>;
 
 // A stored date as the picker takes it: "2024-03-05", and also what earlier
 // entries and sheets hold, "2024-3-5" or "2024/3/5". Nothing for any other

@@ -72,14 +72,10 @@ QString fieldText(const CarColumn& c, const std::string& stored) {
 // ---- TfrmCar_M -------------------------------------------------------------
 
 TfrmCar_M::TfrmCar_M(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), prompter_(prompter), register_(ctx.db, ctx.lookups) {
+    : RowEditor(ctx, prompter, parent), register_(ctx.db, ctx.lookups) {
     setObjectName("TfrmCar_M");
     setWindowTitle(QStringLiteral("车辆管理"));
     buildUi();
-    FormCreate();
-}
-
-void TfrmCar_M::FormCreate() {
     guarded(this, prompter_, ctx_.log, [&] {
         for (LookupList list :
              {LookupList::CarType, LookupList::FuelCard, LookupList::Fleet, LookupList::Driver})
@@ -111,10 +107,7 @@ void TfrmCar_M::buildUi() {
     }
     grid_->setColumnHidden(static_cast<int>(cols.size()), true);
 
-    QWidget* details = buildDetails();
-
-    bar_ = new EditorBar(grid_, details, publishedCommands(this), this, {.styleIcons = true});
-    layOutEditor(this, grid_, details, bar_);
+    setUpEditor(grid_, buildDetails(), {.styleIcons = true});
 
     menu_ = new QMenu(this);
     // The picture windows read the image folder and the book.
@@ -130,8 +123,6 @@ void TfrmCar_M::buildUi() {
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->popup(grid_->viewport()->mapToGlobal(pos)); });
-
-    connect(bar_, &EditorBar::browsedTo, this, [this] { showCurrent(); });
 }
 
 QWidget* TfrmCar_M::buildDetails() {
@@ -214,7 +205,8 @@ LookupBox* TfrmCar_M::pickList(std::string_view column) const {
     return it == lists_.end() ? nullptr : it->second;
 }
 
-void TfrmCar_M::fillRow(int row, const CarRow& car) {
+void TfrmCar_M::fillRow(int row, bool empty) {
+    const CarRow car = empty ? CarRow{} : rows_[static_cast<std::size_t>(row)];
     const auto& cols = carColumns();
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const std::string value = i < car.values.size() ? car.values[i] : std::string();
@@ -227,15 +219,9 @@ void TfrmCar_M::fillRow(int row, const CarRow& car) {
                    new QTableWidgetItem(car.id ? QString::number(car.id) : QString()));
 }
 
-void TfrmCar_M::Ref() {
-    if (!guarded(this, prompter_, ctx_.log, [&] { rows_ = register_.list(); }))
-        rows_.clear();
-    bar_->fillGrid(
-        static_cast<int>(rows_.size()),
-        [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, rows_.empty() ? -1 : 0);
-    fitColumns(grid_, carGridWidths());
-    showCurrent();
-}
+void TfrmCar_M::Ref() { reload(); }
+
+void TfrmCar_M::gridFilled() { fitColumns(grid_, carGridWidths()); }
 
 void TfrmCar_M::myBool(bool display) {
     browseDisplay_ = display;
@@ -244,23 +230,16 @@ void TfrmCar_M::myBool(bool display) {
             stack->setCurrentIndex(display ? 0 : 1);
 }
 
-std::int64_t TfrmCar_M::currentId() const {
-    const int row = grid_->currentRow();
-    if (state_ == State::New || row < 0 || row >= static_cast<int>(rows_.size()))
-        return 0;
-    return rows_[static_cast<std::size_t>(row)].id;
-}
-
 QString TfrmCar_M::currentPlate() const {
-    const int row = grid_->currentRow();
-    if (state_ == State::New || row < 0 || row >= static_cast<int>(rows_.size()))
+    const int row = currentStoredRow();
+    if (state() == State::New || row < 0)
         return {};
     return qs(rows_[static_cast<std::size_t>(row)].values[0]);
 }
 
 void TfrmCar_M::showCurrent() {
-    const int row = grid_->currentRow();
-    const bool stored = row >= 0 && row < static_cast<int>(rows_.size());
+    const int row = currentStoredRow();
+    const bool stored = row >= 0;
     const auto& cols = carColumns();
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const QString text =
@@ -270,20 +249,6 @@ void TfrmCar_M::showCurrent() {
         fields_[i]->setText(text);
         fields_[i]->setCursorPosition(0);
     }
-}
-
-void TfrmCar_M::setState(State state) {
-    state_ = state;
-    bar_->setState(state);
-    myBool(state == State::Browse);
-}
-
-void TfrmCar_M::selectCar(std::int64_t id) {
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].id == id) {
-            bar_->moveTo(static_cast<int>(i));
-            return;
-        }
 }
 
 CarValues TfrmCar_M::typedValues() const {
@@ -301,48 +266,25 @@ CarValues TfrmCar_M::typedValues() const {
     return values;
 }
 
-void TfrmCar_M::refuse(const CarOutcome& outcome) {
-    prompter_.message(this, qs(outcome.message));
-    const std::string& col = outcome.focusColumn;
-    if (QDateEdit* date = datePicker(col))
-        date->setFocus();
-    else if (LookupBox* box = pickList(col))
-        box->setFocus();
-    else if (QLineEdit* edit = field(col))
-        edit->setFocus();
+QWidget* TfrmCar_M::fieldOf(const std::string& column) const {
+    if (QDateEdit* date = datePicker(column))
+        return date;
+    if (LookupBox* box = pickList(column))
+        return box;
+    return field(column);
 }
 
-void TfrmCar_M::saved(std::int64_t id) {
-    state_ = State::Browse;
-    Ref();
-    setState(State::Browse);
-    selectCar(id);
-}
-
-void TfrmCar_M::ButNewClick() {
-    if (state_ != State::Browse)
-        return;
-    state_ = State::New;
-    bar_->appendNewRow([this](int row) { fillRow(row, CarRow{}); });
-    setState(State::New);
+void TfrmCar_M::clearFields() {
     for (QLineEdit* edit : fields_)
         edit->clear();
     // The pick lists keep what they last showed.
     const QDate login = toQDate(ctx_.session.loginDate);
     for (auto& [name, date] : dates_)
         date->setDate(login);
-    field("theNum")->setFocus();
 }
 
-void TfrmCar_M::ButMedClick() {
-    if (state_ != State::Browse || !ctx_.session.rightModify)
-        return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
-        return;
+bool TfrmCar_M::enterModify(int row) {
     const CarRow& car = rows_[static_cast<std::size_t>(row)];
-    if (car.values[0].empty())
-        return;
     // Every stored date must be a date before the pickers can show it.
     std::map<std::string, QDate> dates;
     for (auto& [name, picker] : dates_) {
@@ -351,7 +293,7 @@ void TfrmCar_M::ButMedClick() {
         if (!d) {
             prompter_.error(this, QStringLiteral("'%1' 不是有效的日期（%2）")
                                       .arg(qs(text), qs(std::string(carColumn(name).caption))));
-            return;
+            return false;
         }
         dates[name] = toQDate(*d);
     }
@@ -359,91 +301,42 @@ void TfrmCar_M::ButMedClick() {
         showStoredDate(picker, dates[name]);
     for (auto& [name, box] : lists_)
         box->setValue(qs(car.value(name)));
-    setState(State::Modify);
-    field("theNum")->setFocus();
+    return true;
 }
 
-void TfrmCar_M::ButSaveClick() {
-    if (state_ != State::New)
-        return;
-    if (refuseUnacceptedField(this, prompter_))
-        return;
-    CarOutcome outcome;
-    if (!guarded(this, prompter_, ctx_.log, [&] { outcome = register_.add(typedValues()); }))
-        return;
-    if (!outcome.stored()) {
-        refuse(outcome);
-        return;
-    }
-    saved(outcome.id);
+Refusal TfrmCar_M::store(int row, std::int64_t& id) {
+    // The stored plate of this very row is the old plate of a rename.
+    const CarOutcome outcome =
+        row < 0 ? register_.add(typedValues()) : register_.modify(rows_[static_cast<std::size_t>(row)].id, typedValues());
+    id = outcome.id;
+    renamedFrom_ = outcome.renamedFrom;
+    renamedTo_ = outcome.renamedTo;
+    return outcome;
 }
 
-void TfrmCar_M::ButSaveEditClick() {
-    if (state_ != State::Modify)
-        return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
-        return;
-    if (refuseUnacceptedField(this, prompter_))
-        return;
-    CarOutcome outcome;
-    if (!guarded(this, prompter_, ctx_.log, [&] {
-            // The stored plate of this very row is the old plate of a rename.
-            outcome = register_.modify(rows_[static_cast<std::size_t>(row)].id, typedValues());
-        }))
-        return;
-    if (!outcome.stored()) {
-        refuse(outcome);
-        return;
-    }
-    saved(outcome.id);
+void TfrmCar_M::afterSave() {
     // The pictures follow the plate once the rename is stored.
-    if (!outcome.renamedFrom.empty()) {
-        const std::string error = renamePictures(ctx_.home.imageDir(), outcome.renamedFrom, outcome.renamedTo);
-        if (!error.empty())
-            prompter_.error(this, QStringLiteral("车辆图片改名 失败！\n") + qs(error));
-    }
+    if (renamedFrom_.empty())
+        return;
+    const std::string error = renamePictures(ctx_.home.imageDir(), renamedFrom_, renamedTo_);
+    if (!error.empty())
+        prompter_.error(this, QStringLiteral("车辆图片改名 失败！\n") + qs(error));
 }
 
-void TfrmCar_M::ButCanClick() {
-    if (state_ == State::New) {
-        state_ = State::Browse;
-        bar_->removeNewRow();
-    } else if (state_ == State::Modify) {
-        state_ = State::Browse;
-    } else {
-        return;
-    }
-    setState(State::Browse);
-    showCurrent();
-    grid_->setFocus();
-}
-
-void TfrmCar_M::ButDelClick() {
-    if (state_ != State::Browse || !ctx_.session.rightDelete)
-        return;
-    const std::int64_t id = currentId();
-    if (id == 0 || currentPlate().isEmpty())
-        return;
-    if (!confirmDelete(prompter_, this))
-        return;
-    guarded(this, prompter_, ctx_.log, [&] { register_.remove(id); });
-    Ref();
-}
-
-void TfrmCar_M::ButExiClick() {
-    closeWindow(this);
+Refusal TfrmCar_M::remove(std::int64_t id) {
+    register_.remove(id);
+    return {};
 }
 
 void TfrmCar_M::I1Click() {
-    if (state_ != State::Browse || rows_.empty() || currentId() == 0)
+    if (state() != State::Browse || rows_.empty() || currentId() == 0)
         return;
     TfrmPic_M dialog(ctx_, prompter_, ss(currentPlate()), this);
     runDialog(dialog);
 }
 
 void TfrmCar_M::V1Click() {
-    if (state_ != State::Browse || rows_.empty() || currentId() == 0)
+    if (state() != State::Browse || rows_.empty() || currentId() == 0)
         return;
     const std::string plate = ss(currentPlate());
     TfrmPic_V dialog(qs(plate), pictureFiles(ctx_.home.imageDir(), plate).picture, this);
@@ -451,7 +344,7 @@ void TfrmCar_M::V1Click() {
 }
 
 void TfrmCar_M::L1Click() {
-    if (state_ != State::Browse || rows_.empty())
+    if (state() != State::Browse || rows_.empty())
         return;
     TfrmPic_List dialog(ctx_, prompter_, this);
     dialog.runDialog = runDialog;
@@ -464,5 +357,7 @@ TfrmCar_Q::TfrmCar_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
     : DocListWindow(ctx, prompter, carQueryKind(), Role::Query, QStringLiteral("车辆查询"), parent) {
     setObjectName("TfrmCar_Q");
 }
+
+QWidget* TfrmCar_M::firstField() const { return field("theNum"); }
 
 } // namespace korvane

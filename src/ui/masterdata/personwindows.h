@@ -5,6 +5,7 @@
 // the same two over the driver register.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 #include "core/masterdata/persons.h"
 #include "ui/data/doclistwindow.h"
-#include "ui/data/editorbar.h"
+#include "ui/data/recordeditor.h"
 
 class QDateEdit;
 class QGroupBox;
@@ -28,13 +29,10 @@ class AppContext;
 class LookupBox;
 class Prompter;
 
-class RosterEditorWindow : public QWidget, public EditorBarAccess {
+class RosterEditorWindow : public RowEditor<RosterRow> {
     Q_OBJECT
 public:
-    using State = EditorState;
-
     const RosterDef& descriptor() const { return def_; }
-    State state() const { return state_; }
 
     QTableWidget* grid() const { return grid_; }
     QGroupBox* detailsBox() const { return details_; }
@@ -47,22 +45,25 @@ public:
     // The widget of the column that takes the focus in the current state.
     QWidget* editor(std::string_view column) const;
 
-    // The stored row under the cursor; 0 when the list is empty or a new
-    // row is being typed.
-    std::int64_t currentId() const;
-
     // The list refresh: re-reads the register; the first row becomes current.
     void Ref();
-    void ButNewClick();
-    void ButMedClick();
-    void ButSaveClick();
-    void ButSaveEditClick();
-    void ButCanClick();
-    void ButDelClick();
-    void ButExiClick();
 
 protected:
     RosterEditorWindow(AppContext& ctx, Prompter& prompter, const RosterDef& def, QWidget* parent);
+
+    void readRows() override { rows_ = roster_.list(); }
+    bool isNamed(int row) const override;
+    void fillRow(int row, bool empty) override;
+    void showCurrent() override;
+    void clearFields() override;
+    QWidget* firstField() const override { return editor(def_.columns.front().name); }
+    QWidget* fieldOf(const std::string& column) const override { return editor(column); }
+    Refusal store(int row, std::int64_t& id) override;
+    Refusal remove(std::int64_t id) override;
+    bool enterModify(int row) override;
+    void modifyEntered(int row) override;
+    void stateShown(State state) override;
+    void gridFilled() override;
 
 private:
     // The edit widgets of one column; only those of its kind are set.
@@ -76,29 +77,17 @@ private:
         QPlainTextEdit* memo = nullptr;
     };
 
-    void FormCreate();
     void buildUi();
     QWidget* buildDetails();
-    void reload(std::int64_t selectId);
-    void fillRow(int row, const RosterRow& values);
-    void showCurrent();
-    void setState(State state);
-    void clearFields();
     void mirror(int gridColumn, const QString& text);
-    const RosterRow* currentRow() const;
-    const Field* fieldOf(std::string_view column) const;
+    const Field* fieldFor(std::string_view column) const;
     RosterValues typedValues() const;
-    void refuse(const RosterOutcome& outcome);
 
-    AppContext& ctx_;
-    Prompter& prompter_;
     const RosterDef& def_;
     Roster roster_;
-    State state_ = State::Browse;
-    std::vector<RosterRow> rows_;
     bool loading_ = false; // fields are being filled from a row
+    QStringList dateErrors_; // stored dates of the row being changed that are no dates
 
-    QTableWidget* grid_ = nullptr;
     QGroupBox* details_ = nullptr;
     std::vector<Field> fields_; // aligned with def_.columns
 };
