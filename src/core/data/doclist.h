@@ -160,6 +160,7 @@ struct DocKind {
     std::string_view printKind;           // DD ...: the form it prints on
     std::vector<FilterRow> filters;       // in the order their pieces are appended
     int filtersPerLine = 4;               // filter rows side by side in the window
+    int filterWidth = 0;                  // pixels of a filter's field; 0: as wide as its cell
     std::vector<ListColumn> columns;      // without the row id, which a list selects last
     std::vector<TotalColumn> totals;
     std::string_view countCaption;        // "用车记录："

@@ -280,6 +280,7 @@ DocKind buildCarQuery() {
         if (f.kind == FilterKind::Text)
             f.maxLength = carColumn(f.column).editLength;
     k.filtersPerLine = 3;
+    k.filterWidth = 150;
     for (const CarColumn& c : carColumns()) {
         k.columns.push_back({c.name, c.caption, c.gridWidth, carValueType(c)});
         // Numbers made of digits that a spreadsheet would turn into figures

@@ -249,6 +249,14 @@ void DocListWindow::buildFilters(QWidget* group) {
             break;
         }
         }
+        // A look-up, text or drop-down field of the description's width
+        // stands at the left of its cell.
+        const bool dateOrRadio =
+            f.kind == FilterKind::DateRange || f.kind == FilterKind::Date || f.kind == FilterKind::Radio;
+        if (kind_.filterWidth > 0 && !dateOrRadio) {
+            row.control->setFixedWidth(kind_.filterWidth);
+            h->addStretch();
+        }
         if (f.tickedAtOpen)
             tick->setChecked(true);
         const int span = std::min(f.kind == FilterKind::DateRange ? 3 : 1, perLine);
@@ -259,6 +267,8 @@ void DocListWindow::buildFilters(QWidget* group) {
         cell += span;
         rows_.push_back(row);
     }
+    if (kind_.filterWidth > 0)
+        grid->setColumnStretch(perLine * 2, 1);
     // Choosing a department loads its persons into the person box, if the
     // window has one; choosing a fleet narrows the car list to the fleet's
     // cars.
