@@ -12,7 +12,7 @@
 //   - the filter rows: date range, date, look-up list, text, a drop-down of
 //     fixed items with a start value, a radio pair that queries on a click,
 //     a name or its pinyin initials; ticked at open or not; how many stand
-//     on a line;
+//     on a line and how wide their fields are;
 //   - the totals of the footer (or of the export's 合计 row only), the
 //     count caption, the export's title and columns, the printed form;
 //   - extra actions (button, menu item, right; the window gives handlers),
