@@ -301,7 +301,7 @@ TEST(Admin, ResetPasswordOpensALockedOutBook) {
     {
         // A name differing only in the case of Latin letters finds its user.
         Database db = openBook(home, Settings::load(home.settingsFile()), false);
-        ASSERT_EQ(addUser(db, "Bob", "", "271828"), "");
+        ASSERT_EQ(addUser(db, "Bob", "", "271828").message, "");
     }
     EXPECT_EQ(admin(home.root(), "reset-password bob", "b0b-pass\n").exit, 0);
     {

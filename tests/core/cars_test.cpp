@@ -14,6 +14,7 @@
 
 #include <zip.h>
 
+#include "core/data/docexport.h"
 #include "core/data/lookups.h"
 #include "core/masterdata/carpictures.h"
 #include "core/masterdata/cars.h"
@@ -78,7 +79,7 @@ TEST_F(CarsTest, NewCarIsCheckedAndItsEmptyAmountsBecomeZero) {
     for (const Case& c : refused) {
         CarOutcome out = cars.add(c.values);
         EXPECT_THAT(out.message, HasSubstr(c.message));
-        EXPECT_EQ(out.focusColumn, c.focus) << c.message;
+        EXPECT_EQ(out.field, c.focus) << c.message;
     }
     EXPECT_EQ(text("SELECT count(*) FROM SCar"), "1");
 
@@ -242,16 +243,16 @@ protected:
     }
     std::vector<std::string> plates(const Filter& f) {
         std::vector<std::string> out;
-        Query q = db.query(carQuerySql(f), f.params());
+        Query q = db.query(listSql(carQueryKind(), f), f.params());
         while (q.next())
             out.push_back(q.getText(0));
-        EXPECT_EQ(carQueryCount(db, f), static_cast<std::int64_t>(out.size()));
+        EXPECT_EQ(listCount(db, carQueryKind(), f), static_cast<std::int64_t>(out.size()));
         return out;
     }
 };
 
 TEST_F(CarQueryTest, EachTickedConditionNarrowsTheListWithBoundValues) {
-    const auto& rows = carQueryFilters();
+    const auto& rows = carQueryKind().filters;
     ASSERT_EQ(rows.size(), 9u);
     struct Case {
         int row;
@@ -276,17 +277,17 @@ TEST_F(CarQueryTest, EachTickedConditionNarrowsTheListWithBoundValues) {
     for (const Case& c : cases) {
         std::vector<FilterValue> values(rows.size());
         values[static_cast<std::size_t>(c.row)] = {true, c.value, {}, {}};
-        EXPECT_EQ(plates(carQueryFilter(values)), c.expected)
+        EXPECT_EQ(plates(buildFilter(carQueryKind(), values)), c.expected)
             << rows[static_cast<std::size_t>(c.row)].caption << " " << c.value;
     }
     // Unticked rows do not count; ticked ones all hold together.
     std::vector<FilterValue> values(rows.size());
     values[0] = {false, "沪", {}, {}};
-    EXPECT_THAT(plates(carQueryFilter(values)), ElementsAre("沪B3", "京A1", "京A2"));
+    EXPECT_THAT(plates(buildFilter(carQueryKind(), values)), ElementsAre("沪B3", "京A1", "京A2"));
     values[4] = {true, "自购", {}, {}};
     values[8] = {true, "王师傅", {}, {}};
     values[7] = {true, "二队", {}, {}};
-    EXPECT_THAT(plates(carQueryFilter(values)), ElementsAre("沪B3"));
+    EXPECT_THAT(plates(buildFilter(carQueryKind(), values)), ElementsAre("沪B3"));
 }
 
 // ---- the export, looked at inside the file
@@ -323,7 +324,7 @@ TEST_F(CarQueryTest, EmptyExportHasTitleAndBorderedHeadingsInALandscapePage) {
     const auto file = out.path() / "cars.xlsx";
     std::vector<FilterValue> values(9);
     values[0] = {true, "无此车", {}, {}};
-    exportCarList(db, carQueryFilter(values), "测试单位", file);
+    exportDocumentList(db, carQueryKind(), buildFilter(carQueryKind(), values), "测试单位", file);
 
     const SheetData data = readSheet(file);
     EXPECT_EQ(data.headings.at(0), "测试单位车辆信息");
@@ -351,7 +352,7 @@ TEST_F(CarQueryTest, ExportWritesTheListedCarsWithTextsKept) {
     const auto file = out.path() / "cars.xlsx";
     std::vector<FilterValue> values(9);
     values[4] = {true, "自购", {}, {}};
-    exportCarList(db, carQueryFilter(values), "测试单位", file);
+    exportDocumentList(db, carQueryKind(), buildFilter(carQueryKind(), values), "测试单位", file);
     const SheetData data = readSheet(file);
     ASSERT_EQ(data.rows.size(), 3u);
     EXPECT_THAT(data.rows[1],

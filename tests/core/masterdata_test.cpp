@@ -123,7 +123,7 @@ TEST_P(MasterdataMemberTest, ChecksInOrderRefusesDuplicatesAndRenamesFreely) {
         values[std::string(def.required[i])] = "  ";
         LookupOutcome out = t.add(values);
         EXPECT_EQ(out.message, m.requiredMessages[i]);
-        EXPECT_EQ(out.focusColumn, def.required[i]);
+        EXPECT_EQ(out.field, def.required[i]);
         values[std::string(def.required[i])] = sampleValue(def, def.required[i], "北京站");
     }
     EXPECT_EQ(count("SELECT count(*) FROM " + tableName), 0);
@@ -145,7 +145,7 @@ TEST_P(MasterdataMemberTest, ChecksInOrderRefusesDuplicatesAndRenamesFreely) {
     // The same key again is refused and nothing is written.
     LookupOutcome again = t.add(values);
     EXPECT_EQ(again.message, m.duplicateMessage);
-    EXPECT_EQ(again.focusColumn, nameCol);
+    EXPECT_EQ(again.field, nameCol);
     EXPECT_EQ(count("SELECT count(*) FROM " + tableName), 1);
 
     // Another name is a new row; renaming it to the first name is accepted
@@ -235,7 +235,7 @@ TEST_F(MasterdataTest, PartsAreKeyedByNameAndUnitAndPricesAreMoney) {
     for (const auto& b : bad) {
         LookupOutcome out = parts.add({{"theName", "刹车片"}, {"theUnit", "副"}, {"thePrice", b.price}});
         EXPECT_EQ(out.message, b.message);
-        EXPECT_EQ(out.focusColumn, "thePrice");
+        EXPECT_EQ(out.field, "thePrice");
         out = parts.modify(litre.row.id, {{"theName", "机油"}, {"theUnit", "升"}, {"thePrice", b.price}});
         EXPECT_EQ(out.message, b.message);
     }
@@ -249,7 +249,7 @@ TEST_F(MasterdataTest, TextLongerThanItsColumnIsRefused) {
     EXPECT_TRUE(fleets.add({{"FName", twenty}}).stored());
     LookupOutcome out = fleets.add({{"FName", twenty + "多"}});
     EXPECT_EQ(out.message, "车队名称 最多 20 个字，请重新录入！");
-    EXPECT_EQ(out.focusColumn, "FName");
+    EXPECT_EQ(out.field, "FName");
     EXPECT_EQ(count("SELECT count(*) FROM SFleet"), 1);
 }
 
@@ -340,16 +340,16 @@ TEST_F(MasterdataTest, FleetsAndDepartmentsInUseAreNotDeleted) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.windowClass);
         LookupTable t = table(c.windowClass);
-        EXPECT_EQ(t.deleteRefusal(c.name), "");
+        EXPECT_EQ(t.deleteRefusal(c.name).message, "");
         db.execute(c.user, {c.name});
-        EXPECT_EQ(t.deleteRefusal(c.name), c.message);
-        EXPECT_EQ(t.deleteRefusal("别的"), "");
+        EXPECT_EQ(t.deleteRefusal(c.name).message, c.message);
+        EXPECT_EQ(t.deleteRefusal("别的").message, "");
     }
     // Other members delete a value that documents still name.
     LookupTable pay = table("TfrmSType");
     LookupOutcome cash = pay.add({{"DName", "现金"}});
     db.execute("INSERT INTO UFY (theNum, theDel, MType) VALUES ('2403150001', '否', '现金')");
-    EXPECT_EQ(pay.deleteRefusal("现金"), "");
+    EXPECT_EQ(pay.deleteRefusal("现金").message, "");
     pay.remove(cash.row.id);
     EXPECT_EQ(count("SELECT count(*) FROM SType"), 0);
 }

@@ -55,9 +55,8 @@ protected:
             out.push_back(q.getText(col));
         return out;
     }
-    Names rosterQuery(const Roster& r) {
-        const Filter f = r.queryFilter({});
-        return column(r.querySql(f), r.def().columnIndex(r.def().nameColumn), f.params());
+    Names rosterQuery(const Roster& r, const DocKind& query) {
+        return column(listSql(query, Filter()), r.def().columnIndex(r.def().nameColumn));
     }
 
     LookupLists lists;
@@ -94,7 +93,7 @@ TEST_F(NameRulesTest, EveryListOrderedByNameIsInPinyinOrder) {
     for (const auto& name : kPeople) {
         addPerson("人事处", name);
         addDriver(name);
-        ASSERT_EQ(addUser(db, name, "", "271828"), "");
+        ASSERT_EQ(addUser(db, name, "", "271828").message, "");
     }
     for (const auto& plate : kPlates)
         addCar(plate);
@@ -133,7 +132,7 @@ TEST_F(NameRulesTest, EveryListOrderedByNameIsInPinyinOrder) {
              return out;
          },
          kPeopleInPinyin},
-        {"driver query", [&] { return rosterQuery(drivers); }, kPeopleInPinyin},
+        {"driver query", [&] { return rosterQuery(drivers, driverQueryKind()); }, kPeopleInPinyin},
         {"car list",
          [&] {
              Names out;
@@ -142,7 +141,7 @@ TEST_F(NameRulesTest, EveryListOrderedByNameIsInPinyinOrder) {
              return out;
          },
          kPlatesInPinyin},
-        {"car query", [&] { return column(carQuerySql(Filter()), 0); }, kPlatesInPinyin},
+        {"car query", [&] { return column(listSql(carQueryKind(), Filter()), 0); }, kPlatesInPinyin},
         {"driver drop-down", [&] { return lists.load(LookupList::Driver); }, kPeopleInPinyin},
         {"person drop-down", [&] { return lists.load(LookupList::Person, "人事处"); }, kPeopleInPinyin},
         {"car drop-down", [&] { return lists.load(LookupList::Car); }, kPlatesInPinyin},
@@ -164,15 +163,15 @@ TEST_F(NameRulesTest, PersonsAreListedByDepartmentThenNameInPinyinOrder) {
         editor.push_back(r.values[0] + r.values[1]);
     EXPECT_EQ(editor, (Names{"办公室李四", "办公室王五", "总务处阿明", "总务处张三"}));
     // The query orders by department only; within one the table's order stays.
-    EXPECT_EQ(rosterQuery(persons), (Names{"王五", "李四", "张三", "阿明"}));
+    EXPECT_EQ(rosterQuery(persons, personQueryKind()), (Names{"王五", "李四", "张三", "阿明"}));
 }
 
 TEST_F(NameRulesTest, DuplicateTestsIgnoreTheCaseOfLatinLetters) {
     // Users, plates, persons and drivers: the stored name, then the same
     // name typed in another case.
-    ASSERT_EQ(addUser(db, "Bob", "", "271828"), "");
-    EXPECT_EQ(addUser(db, "bob", "", "271828"), kUserDuplicate);
-    EXPECT_EQ(addUser(db, "BOB", "", "271828"), kUserDuplicate);
+    ASSERT_EQ(addUser(db, "Bob", "", "271828").message, "");
+    EXPECT_EQ(addUser(db, "bob", "", "271828").message, kUserDuplicate);
+    EXPECT_EQ(addUser(db, "BOB", "", "271828").message, kUserDuplicate);
 
     addCar("京A12345");
     EXPECT_EQ(cars.add({{"theNum", "京a12345"}}).message, kCarPlateDuplicate);
@@ -226,16 +225,16 @@ TEST_F(NameRulesTest, PinyinSearchesIgnoreCaseEvenWhereLikeDoesNot) {
     const std::size_t nameFilter = 0; // "姓        名" of the driver query
     const std::size_t personNameFilter = 1;
     auto driverQuery = [&](const std::string& text) {
-        RosterTicks ticks(driverRoster().filters.size());
-        ticks[nameFilter] = text;
-        const Filter f = drivers.queryFilter(ticks);
-        return column(drivers.querySql(f), 0, f.params());
+        std::vector<FilterValue> ticks(driverQueryKind().filters.size());
+        ticks[nameFilter] = {true, text};
+        const Filter f = buildFilter(driverQueryKind(), ticks);
+        return column(listSql(driverQueryKind(), f), 0, f.params());
     };
     auto personQuery = [&](const std::string& text) {
-        RosterTicks ticks(personRoster().filters.size());
-        ticks[personNameFilter] = text;
-        const Filter f = persons.queryFilter(ticks);
-        return column(persons.querySql(f), 1, f.params());
+        std::vector<FilterValue> ticks(personQueryKind().filters.size());
+        ticks[personNameFilter] = {true, text};
+        const Filter f = buildFilter(personQueryKind(), ticks);
+        return column(listSql(personQueryKind(), f), 1, f.params());
     };
     for (const std::string typed : {"zs", "ZS", "zS"}) {
         EXPECT_EQ(driverQuery(typed), Names{"张三"}) << typed;

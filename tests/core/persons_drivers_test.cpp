@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/docexport.h"
 #include "core/data/lookups.h"
 #include "core/db/textrules.h"
 #include "core/masterdata/drivers.h"
@@ -25,6 +26,21 @@ using Rows = std::vector<std::vector<std::string>>;
 
 namespace {
 
+// The query's check boxes: the text of a ticked box, nullopt for one not
+// ticked; aligned with the query's filters.
+using RosterTicks = std::vector<std::optional<std::string>>;
+
+const DocKind& queryOf(const Roster& r) {
+    return &r.def() == &personRoster() ? personQueryKind() : driverQueryKind();
+}
+
+Filter filterOf(const Roster& r, const RosterTicks& ticks) {
+    std::vector<FilterValue> values;
+    for (const auto& t : ticks)
+        values.push_back({t.has_value(), t.value_or("")});
+    return buildFilter(queryOf(r), values);
+}
+
 class RosterTest : public BookTest {
 protected:
     RosterTest() : lists(db), persons(db, lists, personRoster()), drivers(db, lists, driverRoster()) {}
@@ -34,13 +50,13 @@ protected:
     }
     // The name column of the query's rows, in order.
     std::vector<std::string> names(const Roster& r, const RosterTicks& ticks) {
-        const Filter f = r.queryFilter(ticks);
+        const Filter f = filterOf(r, ticks);
         const int col = r.def().columnIndex(r.def().nameColumn);
         std::vector<std::string> out;
-        Query q = db.query(r.querySql(f), f.params());
+        Query q = db.query(listSql(queryOf(r), f), f.params());
         while (q.next())
             out.push_back(q.getText(col));
-        EXPECT_EQ(r.queryCount(f), static_cast<std::int64_t>(out.size()));
+        EXPECT_EQ(listCount(db, queryOf(r), f), static_cast<std::int64_t>(out.size()));
         return out;
     }
     void addPerson(const std::string& dept, const std::string& name, RosterValues more = {}) {
@@ -106,7 +122,7 @@ TEST_F(RosterTest, RequiredFieldsAreCheckedInOrderWithTheirFocus) {
         for (bool isNew : {true, false}) {
             const RosterOutcome out = isNew ? r.add(c.values) : r.modify(1, c.values);
             EXPECT_EQ(out.message, c.message);
-            EXPECT_EQ(out.focusColumn, c.focus);
+            EXPECT_EQ(out.field, c.focus);
         }
         EXPECT_EQ(count("SELECT count(*) FROM " + std::string(c.def.table)), 0);
     }
@@ -118,7 +134,7 @@ TEST_F(RosterTest, APersonIsOnePerDepartmentADriverOneByName) {
     addPerson("车队", "张三");
     const RosterOutcome twice = persons.add({{"DName", "办公室"}, {"PName", "张三"}});
     EXPECT_EQ(twice.message, "人员姓名 添加重复！");
-    EXPECT_EQ(twice.focusColumn, "PName");
+    EXPECT_EQ(twice.field, "PName");
     EXPECT_EQ(count("SELECT count(*) FROM SPerson WHERE PName = '张三'"), 2);
     EXPECT_EQ(count("SELECT count(*) FROM SPerson WHERE thePY = 'ZS'"), 2);
     // Quotes and percent signs are plain text.
@@ -228,7 +244,7 @@ TEST_F(RosterTest, PersonQueryByDepartmentKeepsTheTablesOrderWithinIt) {
               (std::vector<std::string>{"赵六", "李四"}));
     EXPECT_EQ(names(persons, T{{}, {}, {}, {}, "1990", {}, {}}), std::vector<std::string>{"王五"});
     // The query shows the seven columns under their captions, ID last.
-    Query q = db.query(persons.querySql(Filter()));
+    Query q = db.query(listSql(personQueryKind(), Filter()));
     std::vector<std::string> columns;
     for (int i = 0; i < q.columnCount(); ++i)
         columns.push_back(q.columnName(i));
@@ -320,10 +336,10 @@ TEST_F(RosterTest, ExportsReadBackWithTitleHeadingsAndKeptTexts) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::filesystem::path file = dir.path() / ("export" + std::to_string(++n) + ".xlsx");
-        c.roster.exportQuery(c.roster.queryFilter(c.ticks), "测试单位", file);
+        exportDocumentList(db, queryOf(c.roster), filterOf(c.roster, c.ticks), "测试单位", file);
         const SheetData sheet = readSheet(file);
         ASSERT_FALSE(sheet.headings.empty());
-        EXPECT_EQ(sheet.headings[0], "测试单位" + std::string(c.roster.def().sheetTitle));
+        EXPECT_EQ(sheet.headings[0], "测试单位" + std::string(queryOf(c.roster).exportTitle));
         EXPECT_EQ(sheet.rows, c.rows);
         EXPECT_EQ(widthsOf(file), c.widths);
         for (char column = 'B'; column <= 'H'; ++column) {
@@ -340,7 +356,8 @@ TEST_F(RosterTest, ExportsReadBackWithTitleHeadingsAndKeptTexts) {
 
     // An empty query: the title and the headings only.
     const std::filesystem::path empty = dir.path() / "empty.xlsx";
-    drivers.exportQuery(drivers.queryFilter({"没有这个人", {}, {}, {}, {}, {}}), "测试单位", empty);
+    exportDocumentList(db, driverQueryKind(), filterOf(drivers, {"没有这个人", {}, {}, {}, {}, {}}), "测试单位",
+                       empty);
     const SheetData sheet = readSheet(empty);
     EXPECT_EQ(sheet.headings[0], "测试单位驾驶员信息");
     ASSERT_EQ(sheet.rows.size(), 1u);

@@ -20,7 +20,7 @@ class UsersTest : public korvane::testing::BookTest {
 protected:
     std::int64_t add(const std::string& name, const std::string& remark = "") {
         std::int64_t id = 0;
-        EXPECT_EQ(addUser(db, name, remark, kDefaultPassword, &id), "");
+        EXPECT_EQ(addUser(db, name, remark, kDefaultPassword, &id).message, "");
         return id;
     }
     std::int64_t adminId() { return db.scalar("SELECT ID FROM SUser WHERE UName = ?", {kAdminUserName})->toInt(); }
@@ -174,11 +174,11 @@ TEST_F(UsersTest, EditingAUserResetsHisPassword) {
     ASSERT_TRUE(changePassword(db, s, kDefaultPassword, "secret", "secret").ok);
     ASSERT_TRUE(logsIn("赵六", "secret"));
 
-    EXPECT_EQ(modifyUser(db, id, "赵六", "新备注", kDefaultPassword), "");
+    EXPECT_EQ(modifyUser(db, id, "赵六", "新备注", kDefaultPassword).message, "");
     EXPECT_FALSE(logsIn("赵六", "secret"));
     EXPECT_TRUE(logsIn("赵六", kDefaultPassword));
     // A rename recomputes the initials.
-    EXPECT_EQ(modifyUser(db, id, "钱七", "新备注", kDefaultPassword), "");
+    EXPECT_EQ(modifyUser(db, id, "钱七", "新备注", kDefaultPassword).message, "");
     auto list = listUsers(db);
     auto it = std::find_if(list.begin(), list.end(), [&](const UserRow& r) { return r.id == id; });
     ASSERT_NE(it, list.end());
@@ -188,11 +188,11 @@ TEST_F(UsersTest, EditingAUserResetsHisPassword) {
 TEST_F(UsersTest, EmptyAndDuplicateNames) {
     std::int64_t id = add("张三");
     const auto before = users();
-    EXPECT_EQ(addUser(db, "", "x", kDefaultPassword), kUserEmptyName);
-    EXPECT_EQ(addUser(db, "张三", "x", kDefaultPassword), kUserDuplicate);
-    EXPECT_EQ(addUser(db, kAdminUserName, "", kDefaultPassword), kUserDuplicate);
+    EXPECT_EQ(addUser(db, "", "x", kDefaultPassword).message, kUserEmptyName);
+    EXPECT_EQ(addUser(db, "张三", "x", kDefaultPassword).message, kUserDuplicate);
+    EXPECT_EQ(addUser(db, kAdminUserName, "", kDefaultPassword).message, kUserDuplicate);
     EXPECT_EQ(users(), before);
-    EXPECT_EQ(modifyUser(db, id, "", "x", kDefaultPassword), kUserEmptyName);
+    EXPECT_EQ(modifyUser(db, id, "", "x", kDefaultPassword).message, kUserEmptyName);
     // Two users of one name would make the login ambiguous: a rename to
     // another user's name is refused, whatever the case of its Latin letters.
     add("Bob");
@@ -205,12 +205,12 @@ TEST_F(UsersTest, EmptyAndDuplicateNames) {
                    {"张三", ""},  // his own name
                    {"张三丰", ""}};
     for (const auto& r : renames) {
-        EXPECT_EQ(modifyUser(db, id, r.name, "", kDefaultPassword), r.refusal) << r.name;
+        EXPECT_EQ(modifyUser(db, id, r.name, "", kDefaultPassword).message, r.refusal) << r.name;
         EXPECT_EQ(db.scalar("SELECT UName FROM SUser WHERE ID = ?", {static_cast<long long>(id)})->toText(),
                   r.refusal.empty() ? r.name : std::string("张三"))
             << r.name;
         if (r.refusal.empty()) {
-            ASSERT_EQ(modifyUser(db, id, "张三", "", kDefaultPassword), "");
+            ASSERT_EQ(modifyUser(db, id, "张三", "", kDefaultPassword).message, "");
         }
     }
     EXPECT_EQ(db.scalar("SELECT count(*) FROM SUser WHERE UName = ?", {kAdminUserName})->toInt(), 1);
@@ -221,7 +221,7 @@ TEST_F(UsersTest, NamesAndPasswordsWithQuotesAreText) {
     std::int64_t id = add(name, "a'b");
     EXPECT_TRUE(logsIn(name, kDefaultPassword));
     EXPECT_FALSE(logsIn("O'Neil", kDefaultPassword));
-    EXPECT_EQ(addUser(db, name, "", kDefaultPassword), kUserDuplicate);
+    EXPECT_EQ(addUser(db, name, "", kDefaultPassword).message, kUserDuplicate);
     Session s;
     ASSERT_TRUE(login(db, name, kDefaultPassword, kToday, s).ok);
     ASSERT_TRUE(changePassword(db, s, kDefaultPassword, "p' OR '1'='1", "p' OR '1'='1").ok);
@@ -237,22 +237,22 @@ TEST_F(UsersTest, NeitherTheLastUserNorTheOneLoggedInCanBeDeleted) {
     ASSERT_TRUE(login(db, kAdminUserName, "", kToday, s).ok);
     ASSERT_EQ(s.userId, admin);
     EXPECT_EQ(userCount(db), 1);
-    EXPECT_EQ(userDeleteRefusal(db, admin, 0), kUserLastOne);
-    EXPECT_EQ(deleteUser(db, admin, 0), kUserLastOne);
+    EXPECT_EQ(userDeleteRefusal(db, admin, 0).message, kUserLastOne);
+    EXPECT_EQ(deleteUser(db, admin, 0).message, kUserLastOne);
     EXPECT_EQ(users(), 1);
 
     // With a second user the one logged in still cannot delete himself:
     // the only administrator would lock the office out.
     std::int64_t other = add("张三");
     const auto adminGrants = granted(admin);
-    EXPECT_EQ(userDeleteRefusal(db, admin, s.userId), kUserDeleteSelf);
-    EXPECT_EQ(deleteUser(db, admin, s.userId), kUserDeleteSelf);
+    EXPECT_EQ(userDeleteRefusal(db, admin, s.userId).message, kUserDeleteSelf);
+    EXPECT_EQ(deleteUser(db, admin, s.userId).message, kUserDeleteSelf);
     EXPECT_EQ(users(), 2);
     EXPECT_TRUE(logsIn(kAdminUserName, ""));
 
     // Anyone else can go.
-    EXPECT_EQ(userDeleteRefusal(db, other, s.userId), "");
-    EXPECT_EQ(deleteUser(db, other, s.userId), "");
+    EXPECT_EQ(userDeleteRefusal(db, other, s.userId).message, "");
+    EXPECT_EQ(deleteUser(db, other, s.userId).message, "");
     EXPECT_EQ(users(), 1);
     EXPECT_EQ(granted(admin), adminGrants);
     EXPECT_EQ(listUsers(db).at(0).name, kAdminUserName);
@@ -264,7 +264,7 @@ TEST_F(UsersTest, DeletedUsersGrantsNeverPassToANewUser) {
     Permissions p = loadPermissions(db, gone);
     p.items.at(0).granted = true;
     savePermissions(db, gone, p);
-    ASSERT_EQ(deleteUser(db, gone, admin), "");
+    ASSERT_EQ(deleteUser(db, gone, admin).message, "");
     // His rows stay behind, but ids are never given out again.
     EXPECT_EQ(granted(gone).size(), 1u);
     std::int64_t next = add("李四");

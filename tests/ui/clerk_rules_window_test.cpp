@@ -63,7 +63,7 @@ TEST_F(ClerkRulesTest, FuelCardEditorShowsAndKeepsTheExactBalance) {
 }
 
 TEST_F(ClerkRulesTest, LoggedInUserCannotDeleteHimself) {
-    ASSERT_EQ(addUser(ctx->db, "张三", "", "271828"), "");
+    ASSERT_EQ(addUser(ctx->db, "张三", "", "271828").message, "");
     TfrmUser w(*ctx, prompter);
     w.show();
     ASSERT_TRUE(w.selectUser(ctx->session.userId));
@@ -77,9 +77,9 @@ TEST_F(ClerkRulesTest, LoggedInUserCannotDeleteHimself) {
 
 TEST_F(ClerkRulesTest, UserCannotBeRenamedToAnotherUsersName) {
     std::int64_t bob = 0;
-    ASSERT_EQ(addUser(ctx->db, "Bob", "", "271828", &bob), "");
+    ASSERT_EQ(addUser(ctx->db, "Bob", "", "271828", &bob).message, "");
     std::int64_t other = 0;
-    ASSERT_EQ(addUser(ctx->db, "张三", "", "271828", &other), "");
+    ASSERT_EQ(addUser(ctx->db, "张三", "", "271828", &other).message, "");
     TfrmUser w(*ctx, prompter);
     w.show();
     ASSERT_TRUE(w.selectUser(other));

@@ -10,7 +10,7 @@ using namespace korvane::testing;
 
 TEST_F(WindowTest, PermissionEditorThatCouldNotLoadSavesNothing) {
     std::int64_t id = 0;
-    ASSERT_EQ(addUser(ctx->db, "张三", "", "271828", &id), "");
+    ASSERT_EQ(addUser(ctx->db, "张三", "", "271828", &id).message, "");
     Permissions p = loadPermissions(ctx->db, id);
     for (auto& item : p.items)
         item.granted = item.mnum == "0802" || item.mnum == "0000";

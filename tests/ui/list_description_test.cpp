@@ -26,7 +26,7 @@ enum Row { Kind = 0, Approved, Driver };
 const DocKind& testKind() {
     static const DocKind kind = [] {
         DocKind k;
-        k.table = "UDD";
+        k.source = documentTable("UDD");
         k.printKind = "DD";
         k.conditions = {"CarNum <> '京X0'"};
         k.order = "theNum";

@@ -23,7 +23,7 @@ namespace {
 // Adds a user with the default password and the given menu items.
 std::int64_t addUserWith(AppContext& ctx, const std::string& name, const std::set<std::string>& granted) {
     std::int64_t id = 0;
-    EXPECT_EQ(addUser(ctx.db, name, "", ctx.settings.defaultUserPassword, &id), "");
+    EXPECT_EQ(addUser(ctx.db, name, "", ctx.settings.defaultUserPassword, &id).message, "");
     Permissions p = loadPermissions(ctx.db, id);
     for (auto& item : p.items)
         item.granted = granted.count(item.mnum) > 0;

@@ -599,7 +599,7 @@ TEST_F(RosterWindowTest, AnIdNumberIsShownWholeInTheListAndTheQuery) {
 TEST_F(RosterWindowTest, ExportDoesNothingWithoutTheRightOrBeforeAQuery) {
     for (const char* cls : {"TfrmP_Q", "TfrmDri_Q"}) {
         SCOPED_TRACE(cls);
-        auto w = open<RosterQueryWindow>(cls);
+        auto w = open<DocListWindow>(cls);
         ctx->session.rightExport = true;
         w->exportList(); // no query yet
         click(w->queryButton());
@@ -641,7 +641,7 @@ TEST_F(RosterWindowTest, MenuItemsOpenMaximisedWindowsThatCloseOnExit) {
         QPushButton* exit = nullptr;
         if (auto* e = qobject_cast<RosterEditorWindow*>(sub->widget()))
             exit = e->exitButton();
-        else if (auto* q = qobject_cast<RosterQueryWindow*>(sub->widget()))
+        else if (auto* q = qobject_cast<DocListWindow*>(sub->widget()))
             exit = q->exitButton();
         ASSERT_NE(exit, nullptr);
         click(exit);

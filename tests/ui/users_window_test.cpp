@@ -67,7 +67,7 @@ class UsersWindowTest : public WindowTest {
 protected:
     std::int64_t addPlainUser(const std::string& name, const std::string& remark = "") {
         std::int64_t id = 0;
-        EXPECT_EQ(addUser(ctx->db, name, remark, ctx->settings.defaultUserPassword, &id), "");
+        EXPECT_EQ(addUser(ctx->db, name, remark, ctx->settings.defaultUserPassword, &id).message, "");
         return id;
     }
     std::optional<UserRow> user(const std::string& name) {

@@ -100,12 +100,12 @@ std::vector<UserRow> listUsers(Database& db) {
     return rows;
 }
 
-std::string addUser(Database& db, std::string_view name, std::string_view remark,
-                    std::string_view defaultPassword, std::int64_t* newId) {
+Refusal addUser(Database& db, std::string_view name, std::string_view remark, std::string_view defaultPassword,
+                std::int64_t* newId) {
     if (name.empty())
-        return kUserEmptyName;
+        return {kUserEmptyName, "UName"};
     if (hasSameKey(db, "SUser", {"UName"}, {std::string(name)}))
-        return kUserDuplicate;
+        return {kUserDuplicate, "UName"};
     const std::int64_t id = db.insert("INSERT INTO SUser (UName, UPass, Remark, thePY, theM, theD, theE) "
                                       "VALUES (?, ?, ?, ?, '否', '否', '否')",
                                       {name, hashPassword(defaultPassword), remark, pinyinOf(name)});
@@ -114,13 +114,13 @@ std::string addUser(Database& db, std::string_view name, std::string_view remark
     return {};
 }
 
-std::string modifyUser(Database& db, std::int64_t id, std::string_view name, std::string_view remark,
-                       std::string_view defaultPassword) {
+Refusal modifyUser(Database& db, std::int64_t id, std::string_view name, std::string_view remark,
+                   std::string_view defaultPassword) {
     if (name.empty())
-        return kUserEmptyName;
+        return {kUserEmptyName, "UName"};
     // Two users of one name would make the login ambiguous.
     if (hasSameKey(db, "SUser", {"UName"}, {std::string(name)}, id))
-        return kUserRenameDuplicate;
+        return {kUserRenameDuplicate, "UName"};
     db.execute("UPDATE SUser SET UName = ?, UPass = ?, Remark = ?, thePY = ? WHERE ID = ?",
                {name, hashPassword(defaultPassword), remark, pinyinOf(name), asParam(id)});
     return {};
@@ -128,16 +128,16 @@ std::string modifyUser(Database& db, std::int64_t id, std::string_view name, std
 
 std::int64_t userCount(Database& db) { return db.scalar("SELECT count(*) FROM SUser")->toInt(); }
 
-std::string userDeleteRefusal(Database& db, std::int64_t id, std::int64_t loggedInId) {
+Refusal userDeleteRefusal(Database& db, std::int64_t id, std::int64_t loggedInId) {
     if (userCount(db) <= 1)
-        return kUserLastOne;
+        return {kUserLastOne, {}};
     if (id == loggedInId)
-        return kUserDeleteSelf;
+        return {kUserDeleteSelf, {}};
     return {};
 }
 
-std::string deleteUser(Database& db, std::int64_t id, std::int64_t loggedInId) {
-    if (std::string refusal = userDeleteRefusal(db, id, loggedInId); !refusal.empty())
+Refusal deleteUser(Database& db, std::int64_t id, std::int64_t loggedInId) {
+    if (Refusal refusal = userDeleteRefusal(db, id, loggedInId); refusal.refused())
         return refusal;
     db.execute("DELETE FROM SUser WHERE ID = ?", {asParam(id)});
     return {};

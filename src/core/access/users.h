@@ -11,6 +11,7 @@
 
 #include "core/access/session.h"
 #include "core/access/password.h"
+#include "core/text/refusal.h"
 
 namespace korvane {
 
@@ -62,22 +63,23 @@ inline constexpr const char* kUserLastOne = "用户只有一个了，不能删�
 inline constexpr const char* kUserRenameDuplicate = "用户名 与其他用户重复！请重新录入！";
 inline constexpr const char* kUserDeleteSelf = "不能删除当前登录的用户！";
 
-// Each returns the refusal text, or empty when the change was stored.
+// Each returns its refusal (the name field takes the focus), or none when
+// the change was stored.
 // A new user gets the default password and no right; a modified user gets
 // the default password again. No two users have the same name, the case of
 // Latin letters aside.
-std::string addUser(Database& db, std::string_view name, std::string_view remark,
-                    std::string_view defaultPassword, std::int64_t* newId = nullptr);
-std::string modifyUser(Database& db, std::int64_t id, std::string_view name, std::string_view remark,
-                       std::string_view defaultPassword);
+Refusal addUser(Database& db, std::string_view name, std::string_view remark, std::string_view defaultPassword,
+                std::int64_t* newId = nullptr);
+Refusal modifyUser(Database& db, std::int64_t id, std::string_view name, std::string_view remark,
+                   std::string_view defaultPassword);
 std::int64_t userCount(Database& db);
 // Why the user cannot be deleted, or empty: the last remaining user cannot,
 // nor can the one logged in (either would lock the office out). The user
 // list asks this before it asks for confirmation.
-std::string userDeleteRefusal(Database& db, std::int64_t id, std::int64_t loggedInId);
+Refusal userDeleteRefusal(Database& db, std::int64_t id, std::int64_t loggedInId);
 // Deletes the user unless refused. His granted menu items stay in SLevel:
 // ids are never reused, so they can never pass to another user.
-std::string deleteUser(Database& db, std::int64_t id, std::int64_t loggedInId);
+Refusal deleteUser(Database& db, std::int64_t id, std::int64_t loggedInId);
 
 // ---- permissions
 

@@ -56,7 +56,7 @@ void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter,
 
     SheetLayout layout;
     layout.title = orgName + std::string(kind.exportTitle);
-    layout.columns.push_back(runningNumberColumn(true));
+    layout.columns.push_back(runningNumberColumn(kind.exportNumberCentred));
     std::vector<std::size_t> sources;
     for (const ExportColumn& c : kind.exportColumns) {
         const std::size_t src = listColumn.at(c.column);
@@ -65,6 +65,7 @@ void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter,
         col.heading = std::string(c.heading.empty() ? kind.columns[src].caption : c.heading);
         col.kind = kindOf(kind.columns[src].type, c.textKept);
         col.summed = c.total;
+        col.width = c.width;
         layout.columns.push_back(std::move(col));
     }
     layout.totalRow = !kind.totals.empty();

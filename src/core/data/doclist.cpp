@@ -10,12 +10,24 @@ namespace korvane {
 
 namespace {
 
-// A table name never comes from outside; it must be one of the book's
-// document tables.
+// Only a document of a document table is flagged as deleted; the table
+// name never comes from outside.
 std::string checkedTable(const DocKind& kind) {
-    if (!isDocumentTable(kind.table))
-        throw std::invalid_argument("不是单据表：" + std::string(kind.table));
-    return std::string(kind.table);
+    if (!isDocumentTable(kind.source.from) || kind.source.idColumn != "ID")
+        throw std::invalid_argument("不是单据表：" + std::string(kind.source.from));
+    return std::string(kind.source.from);
+}
+
+// " FROM <from> WHERE (<live>) AND (...)": the live rule first, then the
+// filter's pieces; without either there is no WHERE.
+std::string fromWhere(const DocKind& kind, const Filter& filter) {
+    std::string sql = " FROM " + std::string(kind.source.from);
+    if (!kind.source.liveCondition.empty())
+        return sql + " WHERE (" + std::string(kind.source.liveCondition) + ")" + filter.sql();
+    if (filter.empty())
+        return sql;
+    constexpr std::string_view kAnd = " AND ";
+    return sql + " WHERE " + filter.sql().substr(kAnd.size());
 }
 
 } // namespace
@@ -38,6 +50,15 @@ std::vector<std::string> descriptionFaults(const DocKind& kind) {
             faults.push_back("export of no list column: " + std::string(c.column));
         if (c.total && !isTotal(c.column))
             faults.push_back("export total without a total: " + std::string(c.column));
+    }
+    if (kind.source.from.empty())
+        faults.push_back("list without a source");
+    if (!kind.hasRowId()) {
+        // What acts on the current row needs its id.
+        if (kind.detail)
+            faults.push_back("detail pane without a row id");
+        for (const ListAction& a : kind.actions)
+            faults.push_back("action without a row id: " + std::string(a.id));
     }
     return faults;
 }
@@ -74,19 +95,18 @@ Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values) 
 
 std::string listSql(const DocKind& kind, const Filter& filter) {
     std::string sql = "SELECT ";
-    for (const auto& c : kind.columns) {
-        sql += std::string(c.expr) + " AS " + std::string(c.caption) + ", ";
-    }
-    sql += "ID FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql() + " ORDER BY " +
-           std::string(kind.order);
-    return sql;
+    for (std::size_t i = 0; i < kind.columns.size(); ++i)
+        sql += (i ? ", " : "") + std::string(kind.columns[i].expr) + " AS " + std::string(kind.columns[i].caption);
+    if (kind.hasRowId())
+        sql += ", " + std::string(kind.source.idColumn);
+    return sql + fromWhere(kind, filter) + " ORDER BY " + std::string(kind.order);
 }
 
 std::string totalsSql(const DocKind& kind, const Filter& filter) {
     std::string sql = "SELECT count(*)";
     for (const auto& t : kind.totals)
         sql += ", Sum(" + std::string(t.expr) + ")";
-    return sql + " FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql();
+    return sql + fromWhere(kind, filter);
 }
 
 std::string groupedSql(const DocKind& kind, const Filter& filter) {
@@ -105,7 +125,7 @@ std::string groupedSql(const DocKind& kind, const Filter& filter) {
     select += "count(*) AS " + std::string(g.countCaption);
     for (const TotalColumn& t : kind.totals)
         select += ", Sum(" + std::string(t.expr) + ") AS " + std::string(t.caption);
-    return select + " FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql() + " GROUP BY " + keys +
+    return select + fromWhere(kind, filter) + " GROUP BY " + keys +
            " ORDER BY Sum(" + std::string(g.orderByTotal) + ") DESC, " + keys;
 }
 
@@ -118,8 +138,7 @@ std::string detailSql(const DetailPane& pane) {
 }
 
 std::int64_t listCount(Database& db, const DocKind& kind, const Filter& filter) {
-    auto n = db.scalar("SELECT count(*) FROM " + checkedTable(kind) + " WHERE (theDel = '否')" + filter.sql(),
-                       filter.params());
+    auto n = db.scalar("SELECT count(*)" + fromWhere(kind, filter), filter.params());
     return n ? n->toInt() : 0;
 }
 

@@ -2,12 +2,17 @@
 // every document family share one construction: a DocKind describes one
 // list as data, these services run its statements, and the one window
 // (ui/data/doclistwindow) shows it. A description says
-//   - the table, fixed conditions besides the live-row rule, the order;
+//   - the source: a document table (live rows, ID), a master table (cars,
+//     persons, drivers) with its own live rule or none, or a fixed join
+//     without a row id (repair lines of live repairs); then fixed
+//     conditions, the order;
 //   - the list columns (expression, caption, width, display type, hidden);
-//     the row id is always selected last and hidden;
+//     a row id, when the source has one, is selected last and hidden, and
+//     only then can a window modify, delete or print the current row;
 //   - the filter rows: date range, date, look-up list, text, a drop-down of
 //     fixed items with a start value, a radio pair that queries on a click,
-//     a name or its pinyin initials; ticked at open or not;
+//     a name or its pinyin initials; ticked at open or not; how many stand
+//     on a line and how wide their fields are;
 //   - the totals of the footer (or of the export's 合计 row only), the
 //     count caption, the export's title and columns, the printed form;
 //   - extra actions (button, menu item, right; the window gives handlers),
@@ -81,6 +86,7 @@ struct FilterRow {
     std::string_view startValue = {};              // Choice: shown at open; Radio: the button chosen at open
     std::string_view column2 = {};                 // NameOrInitials: the initials column
     bool tickedAtOpen = false;
+    int maxLength = 0;                             // Text, NameOrInitials: most characters typed; 0 = any
 };
 
 // One column of the spreadsheet export: the list column it writes, named by
@@ -92,6 +98,7 @@ struct ExportColumn {
     bool textKept = false;
     bool total = false;
     std::string_view heading = {};
+    double width = 0; // characters; 0 = as wide as its longest text
 };
 
 // A refusal shown before a document is modified or deleted ("申请单 已经
@@ -133,25 +140,41 @@ struct Grouping {
     std::string_view orderByTotal;      // a total's expression
 };
 
+// Where the rows of a list come from; every part is literal SQL of the
+// program.
+struct ListSource {
+    std::string_view from;          // a table, or a fixed join of tables
+    std::string_view liveCondition; // the rows a list ever shows; empty: every row
+    std::string_view idColumn;      // the row id; empty: the rows have none
+};
+
+// A document table: a deleted document keeps its row, flagged theDel = '是'.
+constexpr ListSource documentTable(std::string_view table) { return {table, "theDel = '否'", "ID"}; }
+
 struct DocKind {
-    std::string_view table;               // UDD ...
+    ListSource source;
     // Conditions every row of the window meets besides being live, literal
     // SQL of the program ("theSH = '是'"); they come before the filter rows.
     std::vector<std::string_view> conditions;
     std::string_view order = "theNum DESC";
     std::string_view printKind;           // DD ...: the form it prints on
     std::vector<FilterRow> filters;       // in the order their pieces are appended
-    std::vector<ListColumn> columns;      // without ID, which every list selects last
+    int filtersPerLine = 4;               // filter rows side by side in the window
+    int filterWidth = 0;                  // pixels of a filter's field; 0: as wide as its cell
+    std::vector<ListColumn> columns;      // without the row id, which a list selects last
     std::vector<TotalColumn> totals;
     std::string_view countCaption;        // "用车记录："
     std::string_view exportTitle;         // "用车表"
     std::vector<ExportColumn> exportColumns;
+    bool exportNumberCentred = true;      // the export's running number
     std::vector<ListAction> actions;      // in the order of their buttons and menu items
     std::optional<DetailPane> detail;
     std::optional<Grouping> grouping;
     DocGuard modifyGuard;                 // none: every document may be modified
     DocGuard deleteGuard;                 // none: every document may be deleted
     DocSideEffect onDelete;               // none: the flag is all a deletion changes
+
+    bool hasRowId() const { return !source.idColumn.empty(); }
 };
 
 // The value a filter row was given; empty rows are not ticked.
@@ -163,7 +186,8 @@ struct FilterValue {
 };
 
 // The references between the parts of a kind (export columns and totals to
-// list columns) as a list of faults, empty when every reference holds.
+// list columns, actions and the detail pane to a row id) as a list of
+// faults, empty when every reference holds.
 std::vector<std::string> descriptionFaults(const DocKind& kind);
 
 // The kind's fixed conditions, then the filter of the ticked rows in the
@@ -171,11 +195,13 @@ std::vector<std::string> descriptionFaults(const DocKind& kind);
 // print) runs on it.
 Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values);
 
-// "SELECT <columns>, ID FROM <table> WHERE (theDel = '否') <filter> ORDER BY <order>"
+// "SELECT <columns>, <id> FROM <from> WHERE (<live>) <filter> ORDER BY <order>";
+// without a row id the columns alone, without a live condition the filter
+// alone (and no WHERE when that is empty too).
 std::string listSql(const DocKind& kind, const Filter& filter);
 
-// The footer: the number of matching live documents and each total; a sum
-// over no rows is empty.
+// The footer: the number of matching live rows and each total; a sum over
+// no rows is empty.
 struct Totals {
     std::int64_t count = 0;
     std::vector<std::optional<std::int64_t>> sums;
@@ -190,7 +216,7 @@ std::string groupedSql(const DocKind& kind, const Filter& filter);
 // detail pane's rows of the row with the id bound to the condition.
 std::string detailSql(const DetailPane& pane);
 
-// The number of live documents the filter lists (what an export will write).
+// The number of live rows the filter lists (what an export will write).
 std::int64_t listCount(Database& db, const DocKind& kind, const Filter& filter);
 // The statement behind listTotals: count(*) and each Sum(), same filter.
 std::string totalsSql(const DocKind& kind, const Filter& filter);
@@ -204,7 +230,8 @@ std::string rateText(Money rate);
 
 // Flags the document as deleted (the row stays) with the kind's side
 // effects, in one transaction, once the kind's guard allows it. Returns the
-// guard's refusal, nothing changed then; empty when deleted.
+// guard's refusal, nothing changed then; empty when deleted. Only a list of
+// a document table deletes.
 std::string softDelete(Database& db, const DocKind& kind, std::int64_t id);
 // The kind's refusal to modify the document, empty when allowed.
 std::string modifyRefusal(Database& db, const DocKind& kind, std::int64_t id);

@@ -83,14 +83,6 @@ Value boundValue(const CarColumn& c, const CarValues& values) {
     return text;
 }
 
-CellValue cellOf(const CarColumn& c, const Value& v) {
-    if (v.isNull())
-        return std::monostate{};
-    if (isMoneyKind(c.kind))
-        return Money::fromRaw(v.toInt());
-    return v.toText();
-}
-
 } // namespace
 
 const std::vector<CarColumn>& carColumns() {
@@ -168,10 +160,10 @@ std::optional<CarRow> CarRegister::find(std::int64_t id) const {
 
 namespace {
 
-CarOutcome refusal(std::string message, std::string focusColumn) {
+CarOutcome refusal(std::string message, std::string field) {
     CarOutcome out;
     out.message = std::move(message);
-    out.focusColumn = std::move(focusColumn);
+    out.field = std::move(field);
     return out;
 }
 
@@ -266,8 +258,12 @@ void renameCarInDocuments(Database& db, std::string_view oldPlate, std::string_v
 
 // ---- the car query
 
-const std::vector<FilterRow>& carQueryFilters() {
-    static const std::vector<FilterRow> rows{
+namespace {
+
+DocKind buildCarQuery() {
+    DocKind k;
+    k.source = {"SCar", "ID > 0", "ID"};
+    k.filters = {
         {"车  牌  号", FilterKind::Text, "theNum"},
         {"品        牌", FilterKind::Text, "thePP"},
         {"型        号", FilterKind::Text, "theXH"},
@@ -278,81 +274,31 @@ const std::vector<FilterRow>& carQueryFilters() {
         {"车队名称", FilterKind::Lookup, "FName", LookupList::Fleet},
         {"驾  驶  员", FilterKind::Lookup, "DName", LookupList::Driver},
     };
-    return rows;
-}
-
-Filter carQueryFilter(const std::vector<FilterValue>& values) {
-    Filter f;
-    const auto& rows = carQueryFilters();
-    for (std::size_t i = 0; i < rows.size() && i < values.size(); ++i) {
-        if (!values[i].ticked)
-            continue;
-        if (rows[i].kind == FilterKind::Text)
-            f.contains(rows[i].column, values[i].text);
-        else
-            f.equals(rows[i].column, values[i].text);
-    }
-    return f;
-}
-
-std::string carQuerySql(const Filter& filter) {
-    return selectList() + " WHERE (ID > 0)" + filter.sql() + " ORDER BY " + orderByName("theNum");
-}
-
-std::int64_t carQueryCount(Database& db, const Filter& filter) {
-    return db.scalar("SELECT count(*) FROM SCar WHERE (ID > 0)" + filter.sql(), filter.params())->toInt();
-}
-
-SheetLayout carExportLayout(const std::string& orgName) {
-    SheetLayout layout;
-    layout.title = orgName + kCarExportTitle;
-    layout.columns.push_back(runningNumberColumn(true));
+    // A condition takes what the car's own field takes.
+    for (FilterRow& f : k.filters)
+        if (f.kind == FilterKind::Text)
+            f.maxLength = carColumn(f.column).editLength;
+    k.filtersPerLine = 3;
+    k.filterWidth = 150;
     for (const CarColumn& c : carColumns()) {
-        SheetColumn col;
-        col.heading = std::string(c.caption);
-        switch (c.kind) {
-        case K::Money:
-            col.kind = ColumnKind::Money;
-            break;
-        case K::Rate:
-            col.kind = ColumnKind::Decimal;
-            break;
-        case K::Date:
-            col.kind = ColumnKind::TextKept;
-            break;
-        case K::Text:
-        case K::Pick:
-            // Numbers made of digits that a spreadsheet would turn into
-            // figures ("00123") stay text.
-            col.kind = (c.name == "FDJH" || c.name == "CJH" || c.name == "YNum") ? ColumnKind::TextKept
-                                                                                 : ColumnKind::Text;
-            break;
-        }
-        layout.columns.push_back(std::move(col));
+        k.columns.push_back({c.name, c.caption, c.gridWidth, carValueType(c)});
+        // Numbers made of digits that a spreadsheet would turn into figures
+        // ("00123") and the dates stay text.
+        const bool kept = c.kind == K::Date || c.name == "FDJH" || c.name == "CJH" || c.name == "YNum";
+        k.exportColumns.push_back({c.name, kept});
     }
-    return layout;
+    static const std::string order = orderByName("theNum");
+    k.order = order;
+    k.countCaption = kCarCountCaption;
+    k.exportTitle = kCarExportTitle;
+    return k;
 }
 
-void exportCarList(Database& db, const Filter& filter, const std::string& orgName,
-                   const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
-    const auto& cols = carColumns();
-    SheetWriter writer;
-    writer.open(file, carExportLayout(orgName));
-    ListCursor cursor(db, carQuerySql(filter), filter.params());
-    std::vector<CellValue> row(cols.size() + 1);
-    for (;;) {
-        auto batch = cursor.fetch(512);
-        if (batch.empty())
-            break;
-        for (const auto& values : batch) {
-            for (std::size_t i = 0; i < cols.size(); ++i)
-                row[i + 1] = cellOf(cols[i], values[i]);
-            writer.addRow(row);
-        }
-        if (progress && !progress(writer.rowCount()))
-            throw SpreadsheetError("导出已取消");
-    }
-    writer.finish();
+} // namespace
+
+const DocKind& carQueryKind() {
+    static const DocKind kind = buildCarQuery();
+    return kind;
 }
 
 } // namespace korvane

@@ -1,11 +1,10 @@
 // The car register SCar: the management list, the saves with their checks,
-// the plate rename that the documents follow, the car query and its
-// spreadsheet export. Windows only collect what the user typed and show what
+// the plate rename that the documents follow, and the car query described
+// as a list. Windows only collect what the user typed and show what
 // these services return.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -16,8 +15,7 @@
 #include "core/data/doclist.h"
 #include "core/data/lookups.h"
 #include "core/db/database.h"
-#include "core/db/filter.h"
-#include "core/spreadsheet/sheetwriter.h"
+#include "core/text/refusal.h"
 
 namespace korvane {
 
@@ -77,16 +75,14 @@ std::string carGridText(const CarColumn& column, const std::string& value);
 
 // The result of a save: a refusal to show (with the column whose field gets
 // the focus) or the ID of the stored row.
-struct CarOutcome {
-    std::string message;
-    std::string focusColumn;
+struct CarOutcome : Refusal {
     std::int64_t id = 0;
     // After a stored plate rename: the old and the new plate (the car's
     // picture files follow it once the change is committed), else empty.
     std::string renamedFrom;
     std::string renamedTo;
 
-    bool stored() const { return message.empty(); }
+    bool stored() const { return !refused(); }
 };
 
 class CarRegister {
@@ -124,21 +120,11 @@ void renameCarInDocuments(Database& db, std::string_view oldPlate, std::string_v
 
 // ---- the car query (TfrmCar_Q)
 
-// The nine conditions of "查询条件", in the order their pieces are appended:
-// texts match when the column contains them, lists when it equals the choice.
-const std::vector<FilterRow>& carQueryFilters();
-Filter carQueryFilter(const std::vector<FilterValue>& values);
-
-// The cars with ID > 0 meeting the filter, ordered by plate: the twenty
-// columns under their captions, then ID.
-std::string carQuerySql(const Filter& filter);
-std::int64_t carQueryCount(Database& db, const Filter& filter);
-
-// The export: organisation name + "车辆信息" over columns A to U, headings on
-// row 2, one row per car from row 3; engine and frame numbers, the five
-// dates and the card number stay text.
-SheetLayout carExportLayout(const std::string& orgName);
-void exportCarList(Database& db, const Filter& filter, const std::string& orgName,
-                   const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress = {});
+// The car query as a list: the cars with ID > 0 under the nine conditions
+// of "查询条件" (texts match when the column contains them, lists when it
+// equals the choice), the twenty columns in plate order, the count, and the
+// export (organisation name + "车辆信息" over columns A to U; engine and
+// frame numbers, the five dates and the card number stay text; no 合计).
+const DocKind& carQueryKind();
 
 } // namespace korvane

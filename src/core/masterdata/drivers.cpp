@@ -11,8 +11,6 @@ RosterDef buildDrivers() {
     d.editorClass = "TfrmDri";
     d.editorCaption = "驾驶员管理";
     d.detailsCaption = "驾驶员信息";
-    d.queryClass = "TfrmDri_Q";
-    d.queryCaption = "驾驶员查询";
     // column, caption, field, length, list width, details line, sheet width, kept as text
     d.columns = {{"DName", "姓名", RosterField::Text, 20, 0, 0, 10, false},
                  {"theJob", "职务", RosterField::Text, 20, 100, 0, 10, false},
@@ -28,12 +26,6 @@ RosterDef buildDrivers() {
     d.duplicateMessage = "姓名 添加重复！";
     d.editorOrder = orderByName("DName") + ", ID";
     d.queryOrder = orderByName("DName") + ", ID";
-    d.filters = {{"姓        名", "DName", RosterFilterKind::NameOrInitials},
-                 {"职        务", "theJob", RosterFilterKind::Contains},
-                 {"联系方式", "thePhone", RosterFilterKind::Contains},
-                 {"身份证号", "theIDCard", RosterFilterKind::Contains},
-                 {"地        址", "theAddress", RosterFilterKind::Contains},
-                 {"备        注", "Remark", RosterFilterKind::Contains}};
     d.countCaption = "驾驶员数量：";
     d.sheetTitle = "驾驶员信息";
     d.numberCentred = true;
@@ -45,6 +37,11 @@ RosterDef buildDrivers() {
 const RosterDef& driverRoster() {
     static const RosterDef def = buildDrivers();
     return def;
+}
+
+const DocKind& driverQueryKind() {
+    static const DocKind kind = rosterQueryKind(driverRoster(), {});
+    return kind;
 }
 
 } // namespace korvane

@@ -1,4 +1,4 @@
-// The driver register (SDri): TfrmDri and TfrmDri_Q. It is kept as the
+// The driver register (SDri): TfrmDri, and the query TfrmDri_Q. It is kept as the
 // person register is (persons.h); it differs by its columns, the licence
 // expiry among them, and by its name being unique on its own.
 #pragma once
@@ -8,5 +8,7 @@
 namespace korvane {
 
 const RosterDef& driverRoster();
+// "驾驶员查询" (TfrmDri_Q): by name or initials and the texts, in name order.
+const DocKind& driverQueryKind();
 
 } // namespace korvane

@@ -325,12 +325,14 @@ LookupOutcome LookupTable::modify(std::int64_t id, const LookupValues& values) {
     return outcome;
 }
 
-std::string LookupTable::deleteRefusal(std::string_view nameValue) const {
+Refusal LookupTable::deleteRefusal(std::string_view nameValue) const {
     if (!def_.deleteGuard)
         return {};
     const std::string sql = "SELECT 1 FROM " + std::string(def_.deleteGuard->table) + " WHERE " +
                             std::string(def_.deleteGuard->column) + " = ? LIMIT 1";
-    return db_.scalar(sql, {nameValue}) ? std::string(def_.deleteGuard->message) : std::string();
+    if (!db_.scalar(sql, {nameValue}))
+        return {};
+    return {std::string(def_.deleteGuard->message), {}};
 }
 
 void LookupTable::remove(std::int64_t id) {

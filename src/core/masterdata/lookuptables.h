@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/db/database.h"
+#include "core/text/refusal.h"
 
 namespace korvane {
 
@@ -94,13 +95,7 @@ struct LookupRow {
 
 // The result of a save: a refusal to show (with the field that gets the
 // focus) or the row as stored.
-struct LookupOutcome {
-    std::string message;
-    std::string focusColumn;
-    LookupRow row;
-
-    bool stored() const { return message.empty(); }
-};
+using LookupOutcome = Saved<LookupRow>;
 
 // The rules of one member on the book. Every change that is stored reloads
 // the shared look-up lists read from the member's table.
@@ -119,7 +114,7 @@ public:
     // fuel-card member writes the balance to the cars in the same transaction.
     LookupOutcome modify(std::int64_t id, const LookupValues& values);
     // The guard's refusal for deleting the row of that name, or empty.
-    std::string deleteRefusal(std::string_view name) const;
+    Refusal deleteRefusal(std::string_view name) const;
     void remove(std::int64_t id);
 
 private:

@@ -5,9 +5,9 @@
 #include "core/text/textchecks.h"
 
 #include <charconv>
+#include <initializer_list>
 
 #include "core/data/lookups.h"
-#include "core/spreadsheet/error.h"
 #include "core/text/pinyin.h"
 
 namespace korvane {
@@ -20,8 +20,6 @@ RosterDef buildPersons() {
     d.editorClass = "TfrmPerson";
     d.editorCaption = "人员管理";
     d.detailsCaption = "人员信息";
-    d.queryClass = "TfrmP_Q";
-    d.queryCaption = "人员查询";
     // column, caption, field, length, list width, details line, sheet width, kept as text
     d.columns = {{"DName", "部门名称", RosterField::Department, 20, 0, 0, 10, false},
                  {"PName", "姓名", RosterField::Text, 20, 0, 0, 10, false},
@@ -39,13 +37,6 @@ RosterDef buildPersons() {
     d.duplicateMessage = "人员姓名 添加重复！";
     d.editorOrder = orderByName("DName") + ", " + orderByName("PName") + ", ID";
     d.queryOrder = orderByName("DName") + ", ID";
-    d.filters = {{"部门名称", "DName", RosterFilterKind::Equals},
-                 {"姓        名", "PName", RosterFilterKind::NameOrInitials},
-                 {"职        务", "theJob", RosterFilterKind::Contains},
-                 {"联系方式", "thePhone", RosterFilterKind::Contains},
-                 {"身份证号", "theIDCard", RosterFilterKind::Contains},
-                 {"地        址", "theAddress", RosterFilterKind::Contains},
-                 {"备        注", "Remark", RosterFilterKind::Contains}};
     d.countCaption = "人员数量：";
     d.sheetTitle = "人员信息";
     d.numberCentred = false;
@@ -103,6 +94,46 @@ int RosterDef::columnIndex(std::string_view n) const {
 const RosterDef& personRoster() {
     static const RosterDef def = buildPersons();
     return def;
+}
+
+DocKind rosterQueryKind(const RosterDef& def, std::vector<FilterRow> filters) {
+    // Every register is queried by its name (or the initials) and the same
+    // texts, after its own conditions.
+    for (FilterRow row : std::initializer_list<FilterRow>{{"姓        名", FilterKind::NameOrInitials, def.nameColumn},
+                                                           {"职        务", FilterKind::Text, "theJob"},
+                                                           {"联系方式", FilterKind::Text, "thePhone"},
+                                                           {"身份证号", FilterKind::Text, "theIDCard"},
+                                                           {"地        址", FilterKind::Text, "theAddress"},
+                                                           {"备        注", FilterKind::Text, "Remark"}})
+        filters.push_back(row);
+    DocKind k;
+    k.source = {def.table, "ID > 0", "ID"};
+    for (const RosterColumn& c : def.columns) {
+        k.columns.push_back({c.name, c.caption, c.listWidth});
+        k.exportColumns.push_back({c.name, c.sheetKept, false, {}, c.sheetWidth});
+    }
+    for (FilterRow& f : filters) {
+        // A name is found by its pinyin initials too; a text condition
+        // takes what the register's field takes.
+        if (f.kind == FilterKind::NameOrInitials)
+            f.column2 = "thePY";
+        if (const RosterColumn* c = def.column(f.column); c && f.kind != FilterKind::Lookup)
+            f.maxLength = c->length;
+    }
+    k.filters = std::move(filters);
+    // The check boxes stand on two lines.
+    k.filtersPerLine = static_cast<int>(k.filters.size() + 1) / 2;
+    k.order = def.queryOrder;
+    k.countCaption = def.countCaption;
+    k.exportTitle = def.sheetTitle;
+    k.exportNumberCentred = def.numberCentred;
+    return k;
+}
+
+const DocKind& personQueryKind() {
+    static const DocKind kind =
+        rosterQueryKind(personRoster(), {{"部门名称", FilterKind::Lookup, "DName", LookupList::Department}});
+    return kind;
 }
 
 std::optional<Date> readStoredDate(std::string_view text) {
@@ -216,73 +247,6 @@ RosterOutcome Roster::modify(std::int64_t id, const RosterValues& values) {
 void Roster::remove(std::int64_t id) {
     db_.execute("DELETE FROM " + std::string(def_.table) + " WHERE ID = ?", {static_cast<long long>(id)});
     lists_.reloadTable(def_.table);
-}
-
-Filter Roster::queryFilter(const RosterTicks& ticks) const {
-    Filter f;
-    for (std::size_t i = 0; i < def_.filters.size() && i < ticks.size(); ++i) {
-        if (!ticks[i])
-            continue;
-        const RosterFilter& row = def_.filters[i];
-        const std::string& text = *ticks[i];
-        switch (row.kind) {
-        case RosterFilterKind::Equals:
-            f.equals(row.column, text);
-            break;
-        case RosterFilterKind::Contains:
-            f.contains(row.column, text);
-            break;
-        case RosterFilterKind::NameOrInitials:
-            f.nameOrInitials(row.column, text);
-            break;
-        }
-    }
-    return f;
-}
-
-std::string Roster::querySql(const Filter& filter) const {
-    std::string sql = "SELECT ";
-    for (const RosterColumn& c : def_.columns)
-        sql += std::string(c.name) + " AS " + std::string(c.caption) + ", ";
-    sql += "ID FROM " + std::string(def_.table) + " WHERE (ID > 0)" + filter.sql() + " ORDER BY " +
-           std::string(def_.queryOrder);
-    return sql;
-}
-
-std::int64_t Roster::queryCount(const Filter& filter) const {
-    auto n = db_.scalar("SELECT count(*) FROM " + std::string(def_.table) + " WHERE (ID > 0)" + filter.sql(),
-                        filter.params());
-    return n ? n->toInt() : 0;
-}
-
-SheetLayout Roster::sheetLayout(const std::string& orgName) const {
-    SheetLayout layout;
-    layout.title = orgName + std::string(def_.sheetTitle);
-    layout.columns.push_back(runningNumberColumn(def_.numberCentred, 4));
-    for (const RosterColumn& c : def_.columns)
-        layout.columns.push_back(c.sheetKept ? textKeptColumn(std::string(c.caption), c.sheetWidth)
-                                             : textColumn(std::string(c.caption), c.sheetWidth));
-    layout.totalRow = false;
-    return layout;
-}
-
-void Roster::exportQuery(const Filter& filter, const std::string& orgName, const std::filesystem::path& file,
-                         const std::function<bool(std::int64_t)>& progress) const {
-    SheetWriter writer;
-    writer.open(file, sheetLayout(orgName));
-    Query q = db_.query(querySql(filter), filter.params());
-    const std::size_t n = def_.columns.size();
-    std::vector<CellValue> cells(n + 1);
-    while (q.next()) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const int col = static_cast<int>(i);
-            cells[i + 1] = q.isNull(col) ? CellValue(std::monostate{}) : CellValue(q.getText(col));
-        }
-        writer.addRow(cells);
-        if (progress && writer.rowCount() % 512 == 0 && !progress(writer.rowCount()))
-            throw SpreadsheetError("导出已取消");
-    }
-    writer.finish();
 }
 
 } // namespace korvane

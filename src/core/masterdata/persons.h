@@ -1,13 +1,12 @@
 // The registers of people: the staff by department (SPerson, here) and the
 // drivers (SDri, drivers.h). Both are kept the same way — an editor list with
-// a details box, a query with check-box filters, a count and a spreadsheet
-// export — so one roster description drives both; a register differs from
-// the other only by its description.
+// a details box, and a query (a list description over the register's
+// columns: check-box filters, a count and a spreadsheet export) — so one
+// roster description drives both; a register differs from the other only by
+// its description.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,9 +14,9 @@
 #include <vector>
 
 #include "core/db/database.h"
-#include "core/db/filter.h"
-#include "core/spreadsheet/sheetwriter.h"
+#include "core/data/doclist.h"
 #include "core/text/dates.h"
+#include "core/text/refusal.h"
 
 namespace korvane {
 
@@ -49,26 +48,11 @@ struct RosterCheck {
     std::string_view message;
 };
 
-enum class RosterFilterKind {
-    Contains,       // column contains the text
-    NameOrInitials, // column or thePY contains the text
-    Equals,         // column equals the department chosen
-};
-
-// One check box of the query window, in the order its piece is appended.
-struct RosterFilter {
-    std::string_view caption;
-    std::string_view column;
-    RosterFilterKind kind = RosterFilterKind::Contains;
-};
-
 struct RosterDef {
     std::string_view table;
     std::string_view editorClass;    // TfrmPerson
     std::string_view editorCaption;  // "人员管理"
     std::string_view detailsCaption; // "人员信息"
-    std::string_view queryClass;     // TfrmP_Q
-    std::string_view queryCaption;   // "人员查询"
     std::vector<RosterColumn> columns;
     // The name of a row: thePY holds its initials; "修改" and "删除" act only
     // on a row whose name is not empty.
@@ -81,9 +65,8 @@ struct RosterDef {
     // the table's order.
     std::string editorOrder;
     std::string queryOrder;
-    std::vector<RosterFilter> filters;
-    std::string_view countCaption; // "人员数量："
-    std::string_view sheetTitle;   // after the organisation name, and the file's title word
+    std::string_view countCaption; // the query's "人员数量："
+    std::string_view sheetTitle;   // after the organisation name, and the export file's title word
     bool numberCentred = false;    // the export's running number
 
     const RosterColumn* column(std::string_view name) const;
@@ -91,8 +74,18 @@ struct RosterDef {
     int columnIndex(std::string_view name) const;
 };
 
-// The person register: TfrmPerson and TfrmP_Q.
+// The person register: TfrmPerson.
 const RosterDef& personRoster();
+
+// The query of a register as a list: its rows with ID > 0 in the query's
+// order, every column under its caption and list width, the count, the
+// export of every column (texts kept as the register says) after a running
+// number, and the filters on two lines: the given ones, then the name (or
+// its initials thePY), 职务, 联系方式, 身份证号, 地址 and 备注, a text no
+// longer than its field.
+DocKind rosterQueryKind(const RosterDef& def, std::vector<FilterRow> filters);
+// "人员查询" (TfrmP_Q): by department, then as every register.
+const DocKind& personQueryKind();
 
 // What the user typed or chose, by column; a missing column is empty text.
 using RosterValues = std::map<std::string, std::string, std::less<>>;
@@ -109,17 +102,7 @@ struct RosterRow {
 
 // A refusal to show, with the column whose field gets the focus, or the row
 // as stored.
-struct RosterOutcome {
-    std::string message;
-    std::string focusColumn;
-    RosterRow row;
-
-    bool stored() const { return message.empty(); }
-};
-
-// The query's check boxes: the text of each ticked box, nullopt for a box
-// that is not ticked; aligned with the register's filters.
-using RosterTicks = std::vector<std::optional<std::string>>;
+using RosterOutcome = Saved<RosterRow>;
 
 // A stored date as the picker takes it: "2024-03-05", and also what earlier
 // entries and sheets hold, "2024-3-5" or "2024/3/5". Nothing for any other
@@ -146,22 +129,6 @@ public:
     // Saving a changed row: the same checks without the duplicate test.
     RosterOutcome modify(std::int64_t id, const RosterValues& values);
     void remove(std::int64_t id);
-
-    // The query: the filter of the ticked boxes, its statement (the columns
-    // under their captions, then ID; rows with ID > 0 in the query's order)
-    // and the number of rows it lists.
-    Filter queryFilter(const RosterTicks& ticks) const;
-    std::string querySql(const Filter& filter) const;
-    std::int64_t queryCount(const Filter& filter) const;
-
-    // The export of the query: the organisation's title, the running number
-    // and every column.
-    SheetLayout sheetLayout(const std::string& orgName) const;
-    // Writes the rows of the filter to the file; progress hears the rows
-    // written (false stops). Throws SpreadsheetError or DbError; no file is
-    // left behind then.
-    void exportQuery(const Filter& filter, const std::string& orgName, const std::filesystem::path& file,
-                     const std::function<bool(std::int64_t)>& progress = {}) const;
 
 private:
     RosterOutcome check(const RosterValues& values, bool isNew) const;

@@ -12,7 +12,7 @@ using L = LookupList;
 
 DocKind build() {
     DocKind k;
-    k.table = "UDD";
+    k.source = documentTable("UDD");
     k.printKind = "DD";
     k.filters = {
         {"用车日期", F::DateRange, "DDDate"},

@@ -26,28 +26,30 @@ namespace {
 
 enum Column { ColName, ColRemark, ColModify, ColDelete, ColExport, ColumnCount };
 
-// The bar's states for the list's own.
-EditorState editorState(TfrmUser::State state) {
-    switch (state) {
-    case TfrmUser::State::Insert:
-        return EditorState::New;
-    case TfrmUser::State::Edit:
-        return EditorState::Modify;
-    case TfrmUser::State::Browse:
-        break;
-    }
-    return EditorState::Browse;
-}
-
 } // namespace
 
-TfrmUser::TfrmUser(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), prompter_(prompter) {
+TfrmUser::TfrmUser(AppContext& ctx, Prompter& prompter, QWidget* parent) : RowEditor(ctx, prompter, parent) {
     setObjectName("TfrmUser");
     setWindowTitle(QStringLiteral("用户管理"));
+    // Every user list may add, change and delete users: the menu item is
+    // the right.
+    needsRights_ = false;
     buildUi();
-    reload(0);
-    setState(State::Browse);
+    reload();
+    setState(RecordEditor::State::Browse);
+}
+
+// The list's own names of the editor's states.
+TfrmUser::State TfrmUser::state() const {
+    switch (RecordEditor::state()) {
+    case RecordEditor::State::New:
+        return State::Insert;
+    case RecordEditor::State::Modify:
+        return State::Edit;
+    case RecordEditor::State::Browse:
+        break;
+    }
+    return State::Browse;
 }
 
 void TfrmUser::buildUi() {
@@ -113,20 +115,15 @@ void TfrmUser::buildUi() {
 
     // The button bar: the navigator, then the commands; 退出 only while
     // browsing.
-    bar_ = new EditorBar(grid_, nullptr,
-                         {[this] { addNew(); }, [this] { modify(); }, [this] { saveNew(); },
-                          [this] { saveModified(); }, [this] { cancel(); }, [this] { remove(); },
-                          [this] { closeWindow(this); }},
-                         this,
-                         {.names = {"newButton", "modifyButton", "saveNewButton", "saveModifiedButton",
-                                    "cancelButton", "deleteButton", "exitButton"},
-                          .exitOnlyWhileBrowsing = true});
-    layOutEditor(this, grid_, group, bar_);
+    setUpEditor(grid_, group,
+                {.names = {"newButton", "modifyButton", "saveNewButton", "saveModifiedButton", "cancelButton",
+                           "deleteButton", "exitButton"},
+                 .exitOnlyWhileBrowsing = true},
+                true);
 
     // Wiring.
-    connect(bar_, &EditorBar::browsedTo, this, [this] { showCurrent(); });
     connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (state_ != State::Browse)
+        if (state() != State::Browse)
             return;
         QModelIndex index = grid_->indexAt(pos);
         if (index.isValid())
@@ -136,16 +133,17 @@ void TfrmUser::buildUi() {
     connect(permissionAction_, &QAction::triggered, this, &TfrmUser::openPermissions);
     // While editing, the grid row follows the typed text.
     connect(nameEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (state_ != State::Browse && grid_->currentRow() >= 0)
+        if (state() != State::Browse && grid_->currentRow() >= 0)
             grid_->item(grid_->currentRow(), ColName)->setText(text);
     });
     connect(remarkEdit_, &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (state_ != State::Browse && grid_->currentRow() >= 0)
+        if (state() != State::Browse && grid_->currentRow() >= 0)
             grid_->item(grid_->currentRow(), ColRemark)->setText(text);
     });
 }
 
-void TfrmUser::fillRow(int row, const UserRow& user) {
+void TfrmUser::fillRow(int row, bool empty) {
+    const UserRow user = empty ? UserRow{} : rows_[static_cast<std::size_t>(row)];
     const std::string* values[ColumnCount] = {&user.name, &user.remark, &user.m, &user.d, &user.e};
     for (int c = 0; c < ColumnCount; ++c) {
         auto* item = new QTableWidgetItem(qs(*values[c]));
@@ -153,17 +151,6 @@ void TfrmUser::fillRow(int row, const UserRow& user) {
             item->setTextAlignment(Qt::AlignCenter);
         grid_->setItem(row, c, item);
     }
-}
-
-void TfrmUser::reload(std::int64_t selectId, int fallbackRow) {
-    if (!guarded(this, prompter_, ctx_.log, [&] { rows_ = listUsers(ctx_.db); }))
-        rows_.clear();
-    bar_->fillGrid(
-        static_cast<int>(rows_.size()),
-        [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, -1);
-    if (!(selectId && selectUser(selectId)) && !rows_.empty())
-        grid_->setCurrentCell(std::clamp(fallbackRow, 0, grid_->rowCount() - 1), ColName);
-    showCurrent();
 }
 
 bool TfrmUser::selectUser(std::int64_t id) {
@@ -175,137 +162,48 @@ bool TfrmUser::selectUser(std::int64_t id) {
     return false;
 }
 
-std::int64_t TfrmUser::currentId() const {
-    int row = grid_->currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
-        return 0;
-    return rows_[static_cast<std::size_t>(row)].id;
-}
-
 void TfrmUser::showCurrent() {
-    int row = grid_->currentRow();
-    if (row >= 0 && row < static_cast<int>(rows_.size())) {
+    const int row = currentStoredRow();
+    if (row >= 0) {
         nameEdit_->setText(qs(rows_[static_cast<std::size_t>(row)].name));
         remarkEdit_->setText(qs(rows_[static_cast<std::size_t>(row)].remark));
     } else {
-        nameEdit_->clear();
-        remarkEdit_->clear();
+        clearFields();
     }
 }
 
-void TfrmUser::setState(State state) {
-    state_ = state;
-    const bool browse = state == State::Browse;
+void TfrmUser::clearFields() {
+    nameEdit_->clear();
+    remarkEdit_->clear();
+}
+
+void TfrmUser::stateShown(RecordEditor::State state) {
+    const bool browse = state == RecordEditor::State::Browse;
     nameEdit_->setReadOnly(browse);
     remarkEdit_->setReadOnly(browse);
-    bar_->setState(editorState(state));
     permissionAction_->setEnabled(browse);
 }
 
-void TfrmUser::addNew() {
-    if (state_ != State::Browse)
-        return;
-    bar_->appendNewRow([this](int row) { fillRow(row, UserRow{}); });
-    setState(State::Insert);
-    nameEdit_->clear();
-    remarkEdit_->clear();
-    nameEdit_->setFocus();
+QWidget* TfrmUser::fieldOf(const std::string& column) const {
+    return column == "Remark" ? remarkEdit_ : nameEdit_;
 }
 
-void TfrmUser::modify() {
-    if (state_ != State::Browse)
-        return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()) || rows_[static_cast<std::size_t>(row)].name.empty())
-        return;
-    setState(State::Edit);
-    nameEdit_->setFocus();
+Refusal TfrmUser::store(int row, std::int64_t& id) {
+    const std::string name = ss(nameEdit_->text()), remark = ss(remarkEdit_->text());
+    if (row < 0)
+        return addUser(ctx_.db, name, remark, ctx_.settings.defaultUserPassword, &id);
+    id = rows_[static_cast<std::size_t>(row)].id;
+    return modifyUser(ctx_.db, id, name, remark, ctx_.settings.defaultUserPassword);
 }
 
-void TfrmUser::saveNew() {
-    if (state_ != State::Insert)
-        return;
-    std::int64_t id = 0;
-    store(
-        [&] {
-            return addUser(ctx_.db, ss(nameEdit_->text()), ss(remarkEdit_->text()),
-                           ctx_.settings.defaultUserPassword, &id);
-        },
-        id);
+Refusal TfrmUser::deleteRefusal(int row) {
+    return userDeleteRefusal(ctx_.db, rows_[static_cast<std::size_t>(row)].id, ctx_.session.userId);
 }
 
-void TfrmUser::saveModified() {
-    if (state_ != State::Edit)
-        return;
-    const std::int64_t id = currentId();
-    store(
-        [&] {
-            return modifyUser(ctx_.db, id, ss(nameEdit_->text()), ss(remarkEdit_->text()),
-                              ctx_.settings.defaultUserPassword);
-        },
-        id);
-}
-
-void TfrmUser::store(const std::function<std::string()>& save, const std::int64_t& id) {
-    std::string refusal;
-    // A failed save keeps the edit open.
-    if (!guarded(this, prompter_, ctx_.log, [&] { refusal = save(); }))
-        return;
-    if (!refusal.empty()) {
-        prompter_.message(this, qs(refusal));
-        nameEdit_->setFocus();
-        return;
-    }
-    state_ = State::Browse;
-    reload(id);
-    setState(State::Browse);
-}
-
-void TfrmUser::cancel() {
-    const int row = grid_->currentRow();
-    if (state_ == State::Insert) {
-        state_ = State::Browse;
-        bar_->removeNewRow();
-    } else if (state_ == State::Edit) {
-        state_ = State::Browse;
-        if (row >= 0 && row < static_cast<int>(rows_.size()))
-            fillRow(row, rows_[static_cast<std::size_t>(row)]);
-    } else {
-        return;
-    }
-    setState(State::Browse);
-    showCurrent();
-    grid_->setFocus();
-}
-
-void TfrmUser::remove() {
-    if (state_ != State::Browse)
-        return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()) || rows_[static_cast<std::size_t>(row)].name.empty())
-        return;
-    const std::int64_t id = rows_[static_cast<std::size_t>(row)].id;
-    bool leave = false;
-    guarded(this, prompter_, ctx_.log, [&] {
-        if (std::string refusal = userDeleteRefusal(ctx_.db, id, ctx_.session.userId); !refusal.empty()) {
-            prompter_.message(this, qs(refusal));
-            leave = true;
-            return;
-        }
-        if (!confirmDelete(prompter_, this)) {
-            leave = true;
-            return;
-        }
-        std::string refusal = deleteUser(ctx_.db, id, ctx_.session.userId);
-        if (!refusal.empty())
-            prompter_.message(this, qs(refusal));
-    });
-    if (!leave)
-        reload(0, row);
-}
+Refusal TfrmUser::remove(std::int64_t id) { return deleteUser(ctx_.db, id, ctx_.session.userId); }
 
 void TfrmUser::openPermissions() {
-    if (state_ != State::Browse)
+    if (state() != State::Browse)
         return;
     const int row = grid_->currentRow();
     if (row < 0 || row >= static_cast<int>(rows_.size()))
@@ -317,5 +215,9 @@ void TfrmUser::openPermissions() {
             reload(user.id);
     });
 }
+
+void TfrmUser::readRows() { rows_ = listUsers(ctx_.db); }
+
+QWidget* TfrmUser::firstField() const { return nameEdit_; }
 
 } // namespace korvane

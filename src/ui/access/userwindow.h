@@ -5,12 +5,11 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/access/users.h"
-#include "ui/data/editorbar.h"
+#include "ui/data/recordeditor.h"
 
 class QAction;
 class QLineEdit;
@@ -23,7 +22,7 @@ namespace korvane {
 class AppContext;
 class Prompter;
 
-class TfrmUser : public QWidget, public EditorBarAccess {
+class TfrmUser : public RowEditor<UserRow> {
     Q_OBJECT
 public:
     // Browsing the list, typing a new user, or changing the current one.
@@ -31,7 +30,7 @@ public:
 
     TfrmUser(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
 
-    State state() const { return state_; }
+    State state() const;
     QTableWidget* grid() const { return grid_; }
     QLineEdit* nameEdit() const { return nameEdit_; }
     QLineEdit* remarkEdit() const { return remarkEdit_; }
@@ -39,9 +38,6 @@ public:
     QPushButton* saveModifiedButton() const { return bar_->saveEditButton(); }
     QAction* permissionAction() const { return permissionAction_; }
 
-    // The user of the current row; 0 on the row being added or when the list
-    // is empty.
-    std::int64_t currentId() const;
     // Selects the row of the given user; false when it is not listed.
     bool selectUser(std::int64_t id);
 
@@ -49,30 +45,23 @@ public:
     // the current row.
     void openPermissions();
 
+protected:
+    void readRows() override;
+    bool isNamed(int row) const override { return !at(row).name.empty(); }
+    void fillRow(int row, bool empty) override;
+    void showCurrent() override;
+    void clearFields() override;
+    QWidget* firstField() const override;
+    QWidget* fieldOf(const std::string& column) const override;
+    Refusal store(int row, std::int64_t& id) override;
+    Refusal remove(std::int64_t id) override;
+    Refusal deleteRefusal(int row) override;
+    void stateShown(RecordEditor::State state) override;
+
 private:
     void buildUi();
-    void reload(std::int64_t selectId, int fallbackRow = 0);
-    void fillRow(int row, const UserRow& user);
-    void showCurrent();
-    void setState(State state);
 
-    void addNew();
-    void modify();
-    void saveNew();
-    void saveModified();
-    // Runs a save (adding or changing); a refusal is told and the edit
-    // stays, else the list is read again with the user of id (read once the
-    // save has run) current.
-    void store(const std::function<std::string()>& save, const std::int64_t& id);
-    void cancel();
-    void remove();
 
-    AppContext& ctx_;
-    Prompter& prompter_;
-    State state_ = State::Browse;
-    std::vector<UserRow> rows_;
-
-    QTableWidget* grid_;
     QLineEdit* nameEdit_;
     QLineEdit* remarkEdit_;
     QMenu* contextMenu_;

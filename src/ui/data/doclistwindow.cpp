@@ -2,6 +2,8 @@
 
 #include <QRadioButton>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QItemSelectionModel>
 
@@ -59,8 +61,8 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
 
     query_ = new QPushButton(QStringLiteral("查询"), this);
     query_->setObjectName("BitBtn1");
-    auto* exit = new QPushButton(QStringLiteral("退出"), this);
-    exit->setObjectName("BitBtn2");
+    exit_ = new QPushButton(QStringLiteral("退出"), this);
+    exit_->setObjectName("BitBtn2");
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(query_);
     if (role_ == Role::Query || role_ == Role::Print) {
@@ -80,7 +82,7 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
         actionButtons_[std::string(a.id)] = b;
         connect(b, &QPushButton::clicked, this, [this, &a] { runAction(a); });
     }
-    buttons->addWidget(exit);
+    buttons->addWidget(exit_);
     buttons->addStretch();
     auto* top = new QHBoxLayout;
     top->addWidget(group, 1);
@@ -117,10 +119,12 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
     layout->addLayout(footer);
 
     menu_ = new QMenu(this);
-    if (role_ == Role::Print) {
+    // Without a row id there is no current document to print, modify or
+    // delete.
+    if (role_ == Role::Print && kind_.hasRowId()) {
         menu_->addAction(QString(), this, &DocListWindow::printCurrent);
     }
-    if (role_ == Role::Manage) {
+    if (role_ == Role::Manage && kind_.hasRowId()) {
         menu_->addAction(QStringLiteral("修改 &M"), this, &DocListWindow::modifyCurrent);
         menu_->addAction(QStringLiteral("删除 &D"), this, &DocListWindow::deleteCurrent);
         connect(grid_, &QTableView::doubleClicked, this, [this] {
@@ -138,7 +142,7 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
     });
 
     connect(query_, &QPushButton::clicked, this, &DocListWindow::runQuery);
-    connect(exit, &QPushButton::clicked, this, [this] { closeWindow(this); });
+    connect(exit_, &QPushButton::clicked, this, [this] { closeWindow(this); });
 }
 
 void DocListWindow::buildFilters(QWidget* group) {
@@ -150,6 +154,7 @@ void DocListWindow::buildFilters(QWidget* group) {
     QCheckBox* personTick = nullptr;
     std::vector<std::pair<LookupBox*, QCheckBox*>> departments, fleets;
 
+    const int perLine = std::max(1, kind_.filtersPerLine);
     int cell = 0;
     for (const FilterRow& f : kind_.filters) {
         Row row;
@@ -205,6 +210,8 @@ void DocListWindow::buildFilters(QWidget* group) {
         case FilterKind::Text:
         case FilterKind::NameOrInitials: {
             auto* e = new QLineEdit(holder);
+            if (f.maxLength > 0)
+                e->setMaxLength(f.maxLength);
             h->addWidget(e);
             row.control = e;
             connect(e, &QLineEdit::textEdited, tick, [tick] { tick->setChecked(true); });
@@ -242,23 +249,35 @@ void DocListWindow::buildFilters(QWidget* group) {
             break;
         }
         }
+        // A look-up, text or drop-down field of the description's width
+        // stands at the left of its cell.
+        const bool dateOrRadio =
+            f.kind == FilterKind::DateRange || f.kind == FilterKind::Date || f.kind == FilterKind::Radio;
+        if (kind_.filterWidth > 0 && !dateOrRadio) {
+            row.control->setFixedWidth(kind_.filterWidth);
+            h->addStretch();
+        }
         if (f.tickedAtOpen)
             tick->setChecked(true);
-        const int span = f.kind == FilterKind::DateRange ? 3 : 1;
-        if (cell % 4 + span > 4)
-            cell += 4 - cell % 4;
-        grid->addWidget(row.box, cell / 4, (cell % 4) * 2);
-        grid->addWidget(holder, cell / 4, (cell % 4) * 2 + 1, 1, span * 2 - 1);
+        const int span = std::min(f.kind == FilterKind::DateRange ? 3 : 1, perLine);
+        if (cell % perLine + span > perLine)
+            cell += perLine - cell % perLine;
+        grid->addWidget(row.box, cell / perLine, (cell % perLine) * 2);
+        grid->addWidget(holder, cell / perLine, (cell % perLine) * 2 + 1, 1, span * 2 - 1);
         cell += span;
         rows_.push_back(row);
     }
-    // Choosing a department loads its persons; choosing a fleet narrows the
-    // car list to the fleet's cars.
+    if (kind_.filterWidth > 0)
+        grid->setColumnStretch(perLine * 2, 1);
+    // Choosing a department loads its persons into the person box, if the
+    // window has one; choosing a fleet narrows the car list to the fleet's
+    // cars.
     for (auto [box, tick] : departments) {
+        if (!personBox)
+            break;
         connect(box, &LookupBox::chosen, this, [this, personBox](const QString& dept) {
             guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Person, ss(dept)); });
-            if (personBox)
-                personBox->setValue(QString());
+            personBox->setValue(QString());
         });
     }
     for (auto [box, tick] : fleets) {
@@ -341,7 +360,8 @@ void DocListWindow::myRef() {
     std::vector<ValueType> types;
     for (const auto& c : kind_.columns)
         types.push_back(c.type);
-    types.push_back(ValueType::Int); // ID
+    if (kind_.hasRowId())
+        types.push_back(ValueType::Int);
     auto cursor = std::make_unique<ListCursor>(ctx_.db, listSql(kind_, filter_), filter_.params());
     Totals totals = listTotals(ctx_.db, kind_, filter_);
     auto* model = new ResultModel(std::move(cursor), std::move(types), this);
@@ -352,7 +372,8 @@ void DocListWindow::myRef() {
     model_ = model;
     for (std::size_t i = 0; i < kind_.columns.size(); ++i)
         grid_->setColumnHidden(static_cast<int>(i), kind_.columns[i].hidden);
-    grid_->setColumnHidden(static_cast<int>(kind_.columns.size()), true);
+    if (kind_.hasRowId())
+        grid_->setColumnHidden(static_cast<int>(kind_.columns.size()), true);
     std::vector<int> widths;
     for (const auto& c : kind_.columns)
         widths.push_back(c.width);
@@ -375,6 +396,9 @@ void DocListWindow::myRef() {
             qs(displayValue(Value(static_cast<long long>(sum ? *sum : 0)), kind_.totals[i].type, true));
         totalLabels_[i]->setText(qs(std::string(kind_.totals[i].caption)) + QStringLiteral("：") + text);
     }
+    // The footer's labels take the width of their new texts at once, not
+    // only once the event loop lays the window out again.
+    layout()->activate();
 }
 
 void DocListWindow::refreshDetail() {
@@ -403,7 +427,7 @@ void DocListWindow::setPrintCurrentCaption(const QString& caption) {
 bool DocListWindow::hasRows() const { return model_ && model_->rowCount() > 0; }
 
 std::int64_t DocListWindow::currentId() const {
-    if (!hasRows())
+    if (!hasRows() || !kind_.hasRowId())
         return 0;
     const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
     return model_->value(row, static_cast<int>(kind_.columns.size())).toInt();
@@ -447,7 +471,7 @@ void DocListWindow::runAction(const ListAction& action) {
 }
 
 void DocListWindow::modifyCurrent() {
-    if (!hasRows() || !ctx_.session.rightModify || !modifyHandler)
+    if (!hasRows() || !kind_.hasRowId() || !ctx_.session.rightModify || !modifyHandler)
         return;
     const std::int64_t id = currentId();
     guarded(this, prompter_, ctx_.log, [&] {
@@ -463,7 +487,7 @@ void DocListWindow::modifyCurrent() {
 }
 
 void DocListWindow::selectDocument(std::int64_t id) {
-    if (!model_)
+    if (!model_ || !kind_.hasRowId())
         return;
     // The saved document stays the current row, wherever the list puts it
     // now (the rows are read on until it is found).
@@ -485,7 +509,7 @@ void DocListWindow::selectDocument(std::int64_t id) {
 }
 
 void DocListWindow::deleteCurrent() {
-    if (!hasRows() || !ctx_.session.rightDelete)
+    if (!hasRows() || !kind_.hasRowId() || !ctx_.session.rightDelete)
         return;
     const std::int64_t id = currentId();
     std::string refusal;
@@ -538,11 +562,11 @@ void DocListWindow::printList() {
 }
 
 void DocListWindow::printCurrent() {
-    if (!hasRows())
+    if (!hasRows() || !kind_.hasRowId())
         return;
     // The document of the current row, by its id (the hidden last column).
     Filter one;
-    one.add("ID = ?", {static_cast<long long>(currentId())});
+    one.add(std::string(kind_.source.idColumn) + " = ?", {static_cast<long long>(currentId())});
     printWithPreview(ctx_, prompter_, this, [this, one](Database&) { return printLayout(one); });
 }
 

@@ -1,8 +1,8 @@
-// The document list window every family shares: a filter group built from
-// the family's DocKind, "查询", a grid that reads rows as it scrolls, and a
+// The list window every family shares: a filter group built from the
+// family's DocKind, "查询", a grid that reads rows as it scrolls, and a
 // footer with the count and the totals. Management windows add modify and
 // delete, query windows the spreadsheet export, print windows the print
-// selection.
+// selection; what acts on the current row needs a list with a row id.
 #pragma once
 
 #include <map>
@@ -58,6 +58,9 @@ public:
     QDateEdit* rangeTo(int row) const { return rows_[static_cast<std::size_t>(row)].to; }
     QPushButton* queryButton() const { return query_; }
     QPushButton* actionButton() const { return action_; }
+    // The query window's "Excel" (null in the other roles).
+    QPushButton* exportButton() const { return role_ == Role::Query ? action_ : nullptr; }
+    QPushButton* exitButton() const { return exit_; }
     QTableView* grid() const { return grid_; }
     ResultModel* model() const { return model_; }
     // The detail pane's rows (null without a pane or before a query).
@@ -66,7 +69,7 @@ public:
     const std::vector<QLabel*>& totalLabels() const { return totalLabels_; }
     const Filter& filter() const { return filter_; }
     bool queried() const { return queried_; }
-    // The ID of the current row, or 0 on an empty list.
+    // The ID of the current row, or 0 on an empty list or one without ids.
     std::int64_t currentId() const;
     // Makes the document with that ID the current row, if it is listed.
     void selectDocument(std::int64_t id);
@@ -110,6 +113,7 @@ private:
     std::map<std::string, QPushButton*, std::less<>> actionButtons_;
     QPushButton* query_;
     QPushButton* action_ = nullptr;
+    QPushButton* exit_;
     QTableView* grid_;
     ResultModel* model_ = nullptr;
     QLabel* count_;

@@ -1,6 +1,5 @@
 #include "ui/masterdata/carwindows.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QGridLayout>
@@ -12,7 +11,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -24,12 +22,10 @@
 #include "core/text/money.h"
 #include "ui/base/guard.h"
 #include "ui/base/prompter.h"
-#include "ui/data/exporting.h"
 #include "ui/data/dateedit.h"
 #include "ui/data/fieldcheck.h"
 #include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
-#include "ui/data/resultmodel.h"
 #include "ui/masterdata/picturewindows.h"
 
 namespace korvane {
@@ -76,14 +72,10 @@ QString fieldText(const CarColumn& c, const std::string& stored) {
 // ---- TfrmCar_M -------------------------------------------------------------
 
 TfrmCar_M::TfrmCar_M(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), prompter_(prompter), register_(ctx.db, ctx.lookups) {
+    : RowEditor(ctx, prompter, parent), register_(ctx.db, ctx.lookups) {
     setObjectName("TfrmCar_M");
     setWindowTitle(QStringLiteral("车辆管理"));
     buildUi();
-    FormCreate();
-}
-
-void TfrmCar_M::FormCreate() {
     guarded(this, prompter_, ctx_.log, [&] {
         for (LookupList list :
              {LookupList::CarType, LookupList::FuelCard, LookupList::Fleet, LookupList::Driver})
@@ -115,10 +107,7 @@ void TfrmCar_M::buildUi() {
     }
     grid_->setColumnHidden(static_cast<int>(cols.size()), true);
 
-    QWidget* details = buildDetails();
-
-    bar_ = new EditorBar(grid_, details, publishedCommands(this), this, {.styleIcons = true});
-    layOutEditor(this, grid_, details, bar_);
+    setUpEditor(grid_, buildDetails(), {.styleIcons = true});
 
     menu_ = new QMenu(this);
     // The picture windows read the image folder and the book.
@@ -134,8 +123,6 @@ void TfrmCar_M::buildUi() {
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { menu_->popup(grid_->viewport()->mapToGlobal(pos)); });
-
-    connect(bar_, &EditorBar::browsedTo, this, [this] { showCurrent(); });
 }
 
 QWidget* TfrmCar_M::buildDetails() {
@@ -218,7 +205,8 @@ LookupBox* TfrmCar_M::pickList(std::string_view column) const {
     return it == lists_.end() ? nullptr : it->second;
 }
 
-void TfrmCar_M::fillRow(int row, const CarRow& car) {
+void TfrmCar_M::fillRow(int row, bool empty) {
+    const CarRow car = empty ? CarRow{} : rows_[static_cast<std::size_t>(row)];
     const auto& cols = carColumns();
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const std::string value = i < car.values.size() ? car.values[i] : std::string();
@@ -231,15 +219,9 @@ void TfrmCar_M::fillRow(int row, const CarRow& car) {
                    new QTableWidgetItem(car.id ? QString::number(car.id) : QString()));
 }
 
-void TfrmCar_M::Ref() {
-    if (!guarded(this, prompter_, ctx_.log, [&] { rows_ = register_.list(); }))
-        rows_.clear();
-    bar_->fillGrid(
-        static_cast<int>(rows_.size()),
-        [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, rows_.empty() ? -1 : 0);
-    fitColumns(grid_, carGridWidths());
-    showCurrent();
-}
+void TfrmCar_M::Ref() { reload(); }
+
+void TfrmCar_M::gridFilled() { fitColumns(grid_, carGridWidths()); }
 
 void TfrmCar_M::myBool(bool display) {
     browseDisplay_ = display;
@@ -248,23 +230,16 @@ void TfrmCar_M::myBool(bool display) {
             stack->setCurrentIndex(display ? 0 : 1);
 }
 
-std::int64_t TfrmCar_M::currentId() const {
-    const int row = grid_->currentRow();
-    if (state_ == State::New || row < 0 || row >= static_cast<int>(rows_.size()))
-        return 0;
-    return rows_[static_cast<std::size_t>(row)].id;
-}
-
 QString TfrmCar_M::currentPlate() const {
-    const int row = grid_->currentRow();
-    if (state_ == State::New || row < 0 || row >= static_cast<int>(rows_.size()))
+    const int row = currentStoredRow();
+    if (state() == State::New || row < 0)
         return {};
     return qs(rows_[static_cast<std::size_t>(row)].values[0]);
 }
 
 void TfrmCar_M::showCurrent() {
-    const int row = grid_->currentRow();
-    const bool stored = row >= 0 && row < static_cast<int>(rows_.size());
+    const int row = currentStoredRow();
+    const bool stored = row >= 0;
     const auto& cols = carColumns();
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const QString text =
@@ -274,20 +249,6 @@ void TfrmCar_M::showCurrent() {
         fields_[i]->setText(text);
         fields_[i]->setCursorPosition(0);
     }
-}
-
-void TfrmCar_M::setState(State state) {
-    state_ = state;
-    bar_->setState(state);
-    myBool(state == State::Browse);
-}
-
-void TfrmCar_M::selectCar(std::int64_t id) {
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].id == id) {
-            bar_->moveTo(static_cast<int>(i));
-            return;
-        }
 }
 
 CarValues TfrmCar_M::typedValues() const {
@@ -305,48 +266,25 @@ CarValues TfrmCar_M::typedValues() const {
     return values;
 }
 
-void TfrmCar_M::refuse(const CarOutcome& outcome) {
-    prompter_.message(this, qs(outcome.message));
-    const std::string& col = outcome.focusColumn;
-    if (QDateEdit* date = datePicker(col))
-        date->setFocus();
-    else if (LookupBox* box = pickList(col))
-        box->setFocus();
-    else if (QLineEdit* edit = field(col))
-        edit->setFocus();
+QWidget* TfrmCar_M::fieldOf(const std::string& column) const {
+    if (QDateEdit* date = datePicker(column))
+        return date;
+    if (LookupBox* box = pickList(column))
+        return box;
+    return field(column);
 }
 
-void TfrmCar_M::saved(std::int64_t id) {
-    state_ = State::Browse;
-    Ref();
-    setState(State::Browse);
-    selectCar(id);
-}
-
-void TfrmCar_M::ButNewClick() {
-    if (state_ != State::Browse)
-        return;
-    state_ = State::New;
-    bar_->appendNewRow([this](int row) { fillRow(row, CarRow{}); });
-    setState(State::New);
+void TfrmCar_M::clearFields() {
     for (QLineEdit* edit : fields_)
         edit->clear();
     // The pick lists keep what they last showed.
     const QDate login = toQDate(ctx_.session.loginDate);
     for (auto& [name, date] : dates_)
         date->setDate(login);
-    field("theNum")->setFocus();
 }
 
-void TfrmCar_M::ButMedClick() {
-    if (state_ != State::Browse || !ctx_.session.rightModify)
-        return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
-        return;
+bool TfrmCar_M::enterModify(int row) {
     const CarRow& car = rows_[static_cast<std::size_t>(row)];
-    if (car.values[0].empty())
-        return;
     // Every stored date must be a date before the pickers can show it.
     std::map<std::string, QDate> dates;
     for (auto& [name, picker] : dates_) {
@@ -355,7 +293,7 @@ void TfrmCar_M::ButMedClick() {
         if (!d) {
             prompter_.error(this, QStringLiteral("'%1' 不是有效的日期（%2）")
                                       .arg(qs(text), qs(std::string(carColumn(name).caption))));
-            return;
+            return false;
         }
         dates[name] = toQDate(*d);
     }
@@ -363,91 +301,42 @@ void TfrmCar_M::ButMedClick() {
         showStoredDate(picker, dates[name]);
     for (auto& [name, box] : lists_)
         box->setValue(qs(car.value(name)));
-    setState(State::Modify);
-    field("theNum")->setFocus();
+    return true;
 }
 
-void TfrmCar_M::ButSaveClick() {
-    if (state_ != State::New)
-        return;
-    if (refuseUnacceptedField(this, prompter_))
-        return;
-    CarOutcome outcome;
-    if (!guarded(this, prompter_, ctx_.log, [&] { outcome = register_.add(typedValues()); }))
-        return;
-    if (!outcome.stored()) {
-        refuse(outcome);
-        return;
-    }
-    saved(outcome.id);
+Refusal TfrmCar_M::store(int row, std::int64_t& id) {
+    // The stored plate of this very row is the old plate of a rename.
+    const CarOutcome outcome =
+        row < 0 ? register_.add(typedValues()) : register_.modify(rows_[static_cast<std::size_t>(row)].id, typedValues());
+    id = outcome.id;
+    renamedFrom_ = outcome.renamedFrom;
+    renamedTo_ = outcome.renamedTo;
+    return outcome;
 }
 
-void TfrmCar_M::ButSaveEditClick() {
-    if (state_ != State::Modify)
-        return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
-        return;
-    if (refuseUnacceptedField(this, prompter_))
-        return;
-    CarOutcome outcome;
-    if (!guarded(this, prompter_, ctx_.log, [&] {
-            // The stored plate of this very row is the old plate of a rename.
-            outcome = register_.modify(rows_[static_cast<std::size_t>(row)].id, typedValues());
-        }))
-        return;
-    if (!outcome.stored()) {
-        refuse(outcome);
-        return;
-    }
-    saved(outcome.id);
+void TfrmCar_M::afterSave() {
     // The pictures follow the plate once the rename is stored.
-    if (!outcome.renamedFrom.empty()) {
-        const std::string error = renamePictures(ctx_.home.imageDir(), outcome.renamedFrom, outcome.renamedTo);
-        if (!error.empty())
-            prompter_.error(this, QStringLiteral("车辆图片改名 失败！\n") + qs(error));
-    }
+    if (renamedFrom_.empty())
+        return;
+    const std::string error = renamePictures(ctx_.home.imageDir(), renamedFrom_, renamedTo_);
+    if (!error.empty())
+        prompter_.error(this, QStringLiteral("车辆图片改名 失败！\n") + qs(error));
 }
 
-void TfrmCar_M::ButCanClick() {
-    if (state_ == State::New) {
-        state_ = State::Browse;
-        bar_->removeNewRow();
-    } else if (state_ == State::Modify) {
-        state_ = State::Browse;
-    } else {
-        return;
-    }
-    setState(State::Browse);
-    showCurrent();
-    grid_->setFocus();
-}
-
-void TfrmCar_M::ButDelClick() {
-    if (state_ != State::Browse || !ctx_.session.rightDelete)
-        return;
-    const std::int64_t id = currentId();
-    if (id == 0 || currentPlate().isEmpty())
-        return;
-    if (!confirmDelete(prompter_, this))
-        return;
-    guarded(this, prompter_, ctx_.log, [&] { register_.remove(id); });
-    Ref();
-}
-
-void TfrmCar_M::ButExiClick() {
-    closeWindow(this);
+Refusal TfrmCar_M::remove(std::int64_t id) {
+    register_.remove(id);
+    return {};
 }
 
 void TfrmCar_M::I1Click() {
-    if (state_ != State::Browse || rows_.empty() || currentId() == 0)
+    if (state() != State::Browse || rows_.empty() || currentId() == 0)
         return;
     TfrmPic_M dialog(ctx_, prompter_, ss(currentPlate()), this);
     runDialog(dialog);
 }
 
 void TfrmCar_M::V1Click() {
-    if (state_ != State::Browse || rows_.empty() || currentId() == 0)
+    if (state() != State::Browse || rows_.empty() || currentId() == 0)
         return;
     const std::string plate = ss(currentPlate());
     TfrmPic_V dialog(qs(plate), pictureFiles(ctx_.home.imageDir(), plate).picture, this);
@@ -455,7 +344,7 @@ void TfrmCar_M::V1Click() {
 }
 
 void TfrmCar_M::L1Click() {
-    if (state_ != State::Browse || rows_.empty())
+    if (state() != State::Browse || rows_.empty())
         return;
     TfrmPic_List dialog(ctx_, prompter_, this);
     dialog.runDialog = runDialog;
@@ -465,126 +354,10 @@ void TfrmCar_M::L1Click() {
 // ---- TfrmCar_Q -------------------------------------------------------------
 
 TfrmCar_Q::TfrmCar_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), prompter_(prompter) {
+    : DocListWindow(ctx, prompter, carQueryKind(), Role::Query, QStringLiteral("车辆查询"), parent) {
     setObjectName("TfrmCar_Q");
-    setWindowTitle(QStringLiteral("车辆查询"));
-
-    auto* group = new QGroupBox(QStringLiteral("查询条件"), this);
-    group->setObjectName("GroupBox1");
-    auto* grid = new QGridLayout(group);
-    int cell = 0;
-    for (const FilterRow& f : carQueryFilters()) {
-        auto* tick = new QCheckBox(qs(std::string(f.caption)), group);
-        tick->setObjectName(QStringLiteral("CheckBox%1").arg(cell + 1));
-        QWidget* control = nullptr;
-        if (f.kind == FilterKind::Lookup) {
-            guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(f.list); });
-            auto* box = new LookupBox(ctx_.lookups, f.list, group);
-            box->setFieldName(tick->text().remove(QLatin1Char(' ')));
-            connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
-            control = box;
-        } else {
-            auto* edit = new QLineEdit(group);
-            edit->setMaxLength(carColumn(f.column).editLength);
-            connect(edit, &QLineEdit::textEdited, tick, [tick] { tick->setChecked(true); });
-            control = edit;
-        }
-        control->setFixedWidth(150);
-        grid->addWidget(tick, cell / 3, (cell % 3) * 2);
-        grid->addWidget(control, cell / 3, (cell % 3) * 2 + 1);
-        boxes_.push_back(tick);
-        controls_.push_back(control);
-        ++cell;
-    }
-    grid->setColumnStretch(6, 1);
-
-    query_ = new QPushButton(QStringLiteral("查询"), this);
-    query_->setObjectName("BitBtn1");
-    excel_ = new QPushButton(QStringLiteral("Excel"), this);
-    excel_->setObjectName("BitBtn3");
-    excel_->setEnabled(false);
-    exit_ = new QPushButton(QStringLiteral("退出"), this);
-    exit_->setObjectName("BitBtn2");
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(query_);
-    buttons->addWidget(excel_);
-    buttons->addWidget(exit_);
-    buttons->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addWidget(group, 1);
-    top->addLayout(buttons);
-
-    grid_ = new QTableView(this);
-    setUpRecordGrid(grid_, 22);
-
-    count_ = new QLabel(QString::fromUtf8(kCarCountCaption), this);
-    count_->setObjectName("Label1");
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(grid_, 1);
-    layout->addWidget(count_);
-
-    connect(query_, &QPushButton::clicked, this, &TfrmCar_Q::runQuery);
-    connect(excel_, &QPushButton::clicked, this, &TfrmCar_Q::exportList);
-    connect(exit_, &QPushButton::clicked, this, [this] { closeWindow(this); });
 }
 
-std::vector<FilterValue> TfrmCar_Q::filterValues() const {
-    std::vector<FilterValue> values;
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        FilterValue v;
-        v.ticked = boxes_[i]->isChecked();
-        if (auto* box = qobject_cast<LookupBox*>(controls_[i]))
-            v.text = ss(box->value());
-        else if (auto* edit = qobject_cast<QLineEdit*>(controls_[i]))
-            v.text = ss(edit->text());
-        values.push_back(std::move(v));
-    }
-    return values;
-}
-
-void TfrmCar_Q::runQuery() {
-    if (refuseUnacceptedField(this, prompter_))
-        return;
-    const Filter f = carQueryFilter(filterValues());
-    const auto& cols = carColumns();
-    std::vector<ValueType> types;
-    for (const CarColumn& c : cols)
-        types.push_back(carValueType(c));
-    types.push_back(ValueType::Int); // ID
-    ResultModel* model = nullptr;
-    std::int64_t count = 0;
-    if (!guarded(this, prompter_, ctx_.log, [&] {
-            auto cursor = std::make_unique<ListCursor>(ctx_.db, carQuerySql(f), f.params());
-            count = carQueryCount(ctx_.db, f);
-            model = new ResultModel(std::move(cursor), std::move(types), this);
-            model->reportFailuresTo(this, prompter_, ctx_.log);
-        }))
-        return;
-    filter_ = f;
-    QAbstractItemModel* old = grid_->model();
-    grid_->setModel(model);
-    delete old;
-    model_ = model;
-    grid_->setColumnHidden(static_cast<int>(cols.size()), true);
-    fitColumns(grid_, carGridWidths());
-    if (model->rowCount() > 0)
-        grid_->selectRow(0);
-    count_->setText(QString::fromUtf8(kCarCountCaption) + QString::number(count));
-    queried_ = true;
-    excel_->setEnabled(true);
-}
-
-void TfrmCar_Q::exportList() {
-    if (!queried_ || !ctx_.session.rightExport)
-        return;
-    std::int64_t expected = 0;
-    if (!guarded(this, prompter_, ctx_.log, [&] { expected = carQueryCount(ctx_.db, filter_); }))
-        return;
-    runExport(ctx_, prompter_, this, kCarExportTitle, expected,
-              [this](const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
-                  exportCarList(ctx_.db, filter_, ctx_.session.organisation.name, file, progress);
-              });
-}
+QWidget* TfrmCar_M::firstField() const { return field("theNum"); }
 
 } // namespace korvane

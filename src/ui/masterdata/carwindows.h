@@ -13,19 +13,16 @@
 #include <string_view>
 #include <vector>
 
-#include "core/db/filter.h"
 #include "core/masterdata/cars.h"
-#include "ui/data/editorbar.h"
+#include "ui/data/doclistwindow.h"
+#include "ui/data/recordeditor.h"
 
-class QCheckBox;
 class QDateEdit;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QStackedWidget;
-class QTableView;
 class QTableWidget;
 
 namespace korvane {
@@ -33,29 +30,18 @@ namespace korvane {
 class AppContext;
 class LookupBox;
 class Prompter;
-class ResultModel;
 
-class TfrmCar_M : public QWidget, public EditorBarAccess {
+class TfrmCar_M : public RowEditor<CarRow> {
     Q_OBJECT
 public:
-    // Browsing the cars, typing a new car, or changing the current one.
-    using State = EditorState;
-
     TfrmCar_M(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
 
-    // The published operations.
+    // The published operations besides those of every editor.
     void Ref();
     // true: the browse display (stored values in plain fields); false: the
     // edit display (date pickers and pick lists in place of the date and
     // list fields).
     void myBool(bool display);
-    void ButNewClick();
-    void ButMedClick();
-    void ButSaveClick();
-    void ButSaveEditClick();
-    void ButCanClick();
-    void ButDelClick();
-    void ButExiClick();
     void I1Click(); // 图片管理: TfrmPic_M for the current car
     void V1Click(); // 查看图片: TfrmPic_V for the current car
     void L1Click(); // 图片列表: TfrmPic_List
@@ -64,11 +50,7 @@ public:
     // at them.
     std::function<void(QDialog&)> runDialog = [](QDialog& d) { d.exec(); };
 
-    State state() const { return state_; }
     bool browseDisplay() const { return browseDisplay_; }
-    // The stored car under the cursor; 0 when the list is empty or a new
-    // car is being typed.
-    std::int64_t currentId() const;
     QString currentPlate() const;
 
     QTableWidget* grid() const { return grid_; }
@@ -79,26 +61,31 @@ public:
     LookupBox* pickList(std::string_view column) const;
     QMenu* contextMenu() const { return menu_; }
 
+protected:
+    void readRows() override { rows_ = register_.list(); }
+    bool isNamed(int row) const override { return !at(row).values[0].empty(); }
+    void fillRow(int row, bool empty) override;
+    void showCurrent() override;
+    void clearFields() override;
+    QWidget* firstField() const override;
+    QWidget* fieldOf(const std::string& column) const override;
+    Refusal store(int row, std::int64_t& id) override;
+    Refusal remove(std::int64_t id) override;
+    bool enterModify(int row) override;
+    void stateShown(State state) override { myBool(state == State::Browse); }
+    void gridFilled() override;
+    void afterSave() override;
+
 private:
-    void FormCreate();
     void buildUi();
     QWidget* buildDetails();
-    void fillRow(int row, const CarRow& car);
-    void showCurrent();
-    void setState(State state);
-    void selectCar(std::int64_t id);
     CarValues typedValues() const;
-    void refuse(const CarOutcome& outcome);
-    void saved(std::int64_t id);
 
-    AppContext& ctx_;
-    Prompter& prompter_;
     CarRegister register_;
-    State state_ = State::Browse;
     bool browseDisplay_ = true;
-    std::vector<CarRow> rows_;
+    // The plate rename of the last save, which the pictures follow.
+    std::string renamedFrom_, renamedTo_;
 
-    QTableWidget* grid_ = nullptr;
     QGroupBox* details_ = nullptr;
     std::vector<QLineEdit*> fields_;      // aligned with carColumns()
     std::vector<QStackedWidget*> stacks_; // null for a column without an edit control
@@ -107,41 +94,13 @@ private:
     QMenu* menu_ = nullptr;
 };
 
-class TfrmCar_Q : public QWidget {
+// "车辆查询": the shared list window over the car query (carQueryKind()).
+class TfrmCar_Q : public DocListWindow {
     Q_OBJECT
 public:
     TfrmCar_Q(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
-
-    // "查询": lists the cars of the ticked conditions.
-    void runQuery();
-    // "Excel": the listed cars into a spreadsheet.
-    void exportList();
-
-    QCheckBox* filterBox(int row) const { return boxes_[static_cast<std::size_t>(row)]; }
-    QWidget* filterControl(int row) const { return controls_[static_cast<std::size_t>(row)]; }
-    QPushButton* queryButton() const { return query_; }
-    QPushButton* excelButton() const { return excel_; }
-    QPushButton* exitButton() const { return exit_; }
-    QTableView* grid() const { return grid_; }
-    ResultModel* model() const { return model_; }
-    QLabel* countLabel() const { return count_; }
-    const Filter& filter() const { return filter_; }
-
-private:
-    std::vector<FilterValue> filterValues() const;
-
-    AppContext& ctx_;
-    Prompter& prompter_;
-    std::vector<QCheckBox*> boxes_;
-    std::vector<QWidget*> controls_; // QLineEdit or LookupBox
-    QPushButton* query_;
-    QPushButton* excel_;
-    QPushButton* exit_;
-    QTableView* grid_;
-    ResultModel* model_ = nullptr;
-    QLabel* count_;
-    Filter filter_;
-    bool queried_ = false;
+    // "Excel", by the name the car windows give it.
+    QPushButton* excelButton() const { return exportButton(); }
 };
 
 } // namespace korvane

@@ -8,6 +8,8 @@ TfrmDri::TfrmDri(AppContext& ctx, Prompter& prompter, QWidget* parent)
     : RosterEditorWindow(ctx, prompter, driverRoster(), parent) {}
 
 TfrmDri_Q::TfrmDri_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : RosterQueryWindow(ctx, prompter, driverRoster(), parent) {}
+    : DocListWindow(ctx, prompter, driverQueryKind(), Role::Query, QStringLiteral("驾驶员查询"), parent) {
+    setObjectName("TfrmDri_Q");
+}
 
 } // namespace korvane

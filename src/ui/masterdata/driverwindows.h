@@ -15,8 +15,8 @@ public:
     TfrmDri(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
 };
 
-// "驾驶员查询".
-class TfrmDri_Q : public RosterQueryWindow {
+// "驾驶员查询": the shared list window over the driver query.
+class TfrmDri_Q : public DocListWindow {
     Q_OBJECT
 public:
     TfrmDri_Q(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);

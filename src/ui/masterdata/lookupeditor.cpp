@@ -34,15 +34,12 @@ int defaultGridWidth(const LookupEditorDef& def, const LookupColumn& column) {
 
 LookupEditorWindow::LookupEditorWindow(AppContext& ctx, Prompter& prompter, std::string_view windowClass,
                                        QWidget* parent)
-    : QWidget(parent), ctx_(ctx), prompter_(prompter), def_(*findLookupEditor(windowClass)),
-      table_(ctx.db, ctx.lookups, def_) {
+    : RowEditor(ctx, prompter, parent), def_(*findLookupEditor(windowClass)), table_(ctx.db, ctx.lookups, def_) {
     setObjectName(qs(std::string(def_.windowClass)));
     setWindowTitle(qs(std::string(def_.caption)));
+    // A changed row stays where it stood.
+    changedRowStaysInPlace_ = true;
     buildUi();
-    FormCreate();
-}
-
-void LookupEditorWindow::FormCreate() {
     refreshList();
     setState(State::Browse);
 }
@@ -71,11 +68,7 @@ void LookupEditorWindow::buildUi() {
             grid_->horizontalHeader()->setSectionResizeMode(col, QHeaderView::Stretch);
     }
 
-    QWidget* details = buildDetails();
-
-    bar_ = new EditorBar(grid_, details, publishedCommands(this), this);
-    layOutEditor(this, grid_, details, bar_);
-    connect(bar_, &EditorBar::browsedTo, this, [this] { showCurrent(); });
+    setUpEditor(grid_, buildDetails());
 }
 
 QWidget* LookupEditorWindow::buildDetails() {
@@ -125,7 +118,7 @@ QWidget* LookupEditorWindow::buildDetails() {
         const int gridColumn = static_cast<int>(k);
         connect(edit, &QLineEdit::textEdited, this, [this, gridColumn](const QString& text) {
             const int row = grid_->currentRow();
-            if (state_ != State::Browse && row >= 0)
+            if (state() != State::Browse && row >= 0)
                 if (QTableWidgetItem* item = grid_->item(row, gridColumn))
                     item->setText(text);
         });
@@ -143,7 +136,8 @@ QLineEdit* LookupEditorWindow::field(std::string_view column) const {
     return nullptr;
 }
 
-void LookupEditorWindow::fillRow(int row, const LookupRow& values) {
+void LookupEditorWindow::fillRow(int row, bool empty) {
+    const LookupRow values = empty ? LookupRow{} : rows_[static_cast<std::size_t>(row)];
     for (std::size_t i = 0; i < def_.columns.size(); ++i) {
         auto* item = new QTableWidgetItem(i < values.values.size() ? qs(values.values[i]) : QString());
         if (def_.isMoney(def_.columns[i].name))
@@ -152,35 +146,21 @@ void LookupEditorWindow::fillRow(int row, const LookupRow& values) {
     }
 }
 
-void LookupEditorWindow::refreshList() {
-    if (!guarded(this, prompter_, ctx_.log, [&] { rows_ = table_.list(); }))
-        rows_.clear();
-    bar_->fillGrid(
-        static_cast<int>(rows_.size()),
-        [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, rows_.empty() ? -1 : 0);
-    showCurrent();
-}
+void LookupEditorWindow::refreshList() { reload(); }
 
-std::int64_t LookupEditorWindow::currentId() const {
-    const int row = grid_->currentRow();
-    if (state_ == State::New || row < 0 || row >= static_cast<int>(rows_.size()))
-        return 0;
-    return rows_[static_cast<std::size_t>(row)].id;
-}
+void LookupEditorWindow::readRows() { rows_ = table_.list(); }
 
 void LookupEditorWindow::showCurrent() {
-    const int row = grid_->currentRow();
-    const bool stored = row >= 0 && row < static_cast<int>(rows_.size());
+    const int row = state() == State::New ? -1 : currentStoredRow();
     for (std::size_t i = 0; i < fields_.size(); ++i)
         fields_[i]->setText(
-            stored
-                ? qs(rows_[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(fieldColumns_[i])])
-                : QString());
+            row >= 0 ? qs(rows_[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(fieldColumns_[i])])
+                     : QString());
 }
 
-void LookupEditorWindow::setState(State state) {
-    state_ = state;
-    bar_->setState(state);
+void LookupEditorWindow::clearFields() {
+    for (QLineEdit* edit : fields_)
+        edit->clear();
 }
 
 LookupValues LookupEditorWindow::typedValues() const {
@@ -191,116 +171,21 @@ LookupValues LookupEditorWindow::typedValues() const {
     return values;
 }
 
-void LookupEditorWindow::refuse(const LookupOutcome& outcome) {
-    prompter_.message(this, qs(outcome.message));
-    if (QLineEdit* edit = field(outcome.focusColumn))
-        edit->setFocus();
+Refusal LookupEditorWindow::store(int row, std::int64_t& id) {
+    return keep(row, row < 0 ? table_.add(typedValues()) : table_.modify(at(row).id, typedValues()), id);
 }
 
-void LookupEditorWindow::ButNewClick() {
-    if (state_ != State::Browse)
-        return;
-    state_ = State::New;
-    bar_->appendNewRow([this](int row) { fillRow(row, LookupRow{}); });
-    setState(State::New);
-    for (QLineEdit* edit : fields_)
-        edit->clear();
-    nameField()->setFocus();
+Refusal LookupEditorWindow::deleteRefusal(int row) {
+    return table_.deleteRefusal(rows_[static_cast<std::size_t>(row)].values[0]);
 }
 
-void LookupEditorWindow::ButMedClick() {
-    if (state_ != State::Browse || !ctx_.session.rightModify)
-        return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()) ||
-        rows_[static_cast<std::size_t>(row)].values[0].empty())
-        return;
-    setState(State::Modify);
-    nameField()->setFocus();
+Refusal LookupEditorWindow::remove(std::int64_t id) {
+    table_.remove(id);
+    return {};
 }
 
-void LookupEditorWindow::ButSaveClick() {
-    if (state_ != State::New)
-        return;
-    LookupOutcome outcome;
-    if (!guarded(this, prompter_, ctx_.log, [&] { outcome = table_.add(typedValues()); }))
-        return;
-    if (!outcome.stored()) {
-        refuse(outcome);
-        return;
-    }
-    state_ = State::Browse;
-    refreshList();
-    setState(State::Browse);
-}
+QWidget* LookupEditorWindow::firstField() const { return nameField(); }
 
-void LookupEditorWindow::ButSaveEditClick() {
-    if (state_ != State::Modify)
-        return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
-        return;
-    LookupOutcome outcome;
-    if (!guarded(this, prompter_, ctx_.log,
-                 [&] { outcome = table_.modify(rows_[static_cast<std::size_t>(row)].id, typedValues()); }))
-        return;
-    if (!outcome.stored()) {
-        refuse(outcome);
-        return;
-    }
-    // The posted row stays in place; the list is not read again.
-    rows_[static_cast<std::size_t>(row)] = outcome.row;
-    fillRow(row, outcome.row);
-    setState(State::Browse);
-    showCurrent();
-}
-
-void LookupEditorWindow::ButCanClick() {
-    if (state_ == State::New) {
-        state_ = State::Browse;
-        bar_->removeNewRow();
-    } else if (state_ == State::Modify) {
-        state_ = State::Browse;
-        const int row = grid_->currentRow();
-        if (row >= 0 && row < static_cast<int>(rows_.size()))
-            fillRow(row, rows_[static_cast<std::size_t>(row)]);
-    } else {
-        return;
-    }
-    setState(State::Browse);
-    showCurrent();
-    grid_->setFocus();
-}
-
-void LookupEditorWindow::ButDelClick() {
-    if (state_ != State::Browse || !ctx_.session.rightDelete)
-        return;
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
-        return;
-    const LookupRow current = rows_[static_cast<std::size_t>(row)];
-    if (current.values[0].empty())
-        return;
-    bool leave = false;
-    guarded(this, prompter_, ctx_.log, [&] {
-        const std::string refusal = table_.deleteRefusal(current.values[0]);
-        if (!refusal.empty()) {
-            prompter_.message(this, qs(refusal));
-            leave = true;
-            return;
-        }
-        if (!confirmDelete(prompter_, this)) {
-            leave = true;
-            return;
-        }
-        table_.remove(current.id);
-    });
-    if (!leave)
-        refreshList();
-}
-
-void LookupEditorWindow::ButExiClick() {
-    closeWindow(this);
-}
+QWidget* LookupEditorWindow::fieldOf(const std::string& column) const { return field(column); }
 
 } // namespace korvane

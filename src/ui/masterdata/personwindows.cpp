@@ -1,34 +1,25 @@
 #include "ui/masterdata/personwindows.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <exception>
-#include <memory>
 
 #include "core/book/appcontext.h"
-#include "core/data/doclist.h"
 #include "ui/base/guard.h"
 #include "ui/base/prompter.h"
-#include "ui/data/exporting.h"
 #include "ui/data/dateedit.h"
 #include "ui/data/fieldcheck.h"
 #include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
-#include "ui/data/resultmodel.h"
 
 namespace korvane {
 
@@ -62,14 +53,12 @@ std::vector<int> givenWidths(const RosterDef& def) {
 
 RosterEditorWindow::RosterEditorWindow(AppContext& ctx, Prompter& prompter, const RosterDef& def,
                                        QWidget* parent)
-    : QWidget(parent), ctx_(ctx), prompter_(prompter), def_(def), roster_(ctx.db, ctx.lookups, def) {
+    : RowEditor(ctx, prompter, parent), def_(def), roster_(ctx.db, ctx.lookups, def) {
     setObjectName(qs(std::string(def_.editorClass)));
     setWindowTitle(qs(std::string(def_.editorCaption)));
+    // The posted row stays in place; the list is not read again.
+    changedRowStaysInPlace_ = true;
     buildUi();
-    FormCreate();
-}
-
-void RosterEditorWindow::FormCreate() {
     for (const RosterColumn& c : def_.columns)
         if (c.field == RosterField::Department) {
             guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Department); });
@@ -97,11 +86,7 @@ void RosterEditorWindow::buildUi() {
         grid_->setColumnWidth(static_cast<int>(i), listWidth(def_.columns[i]));
     grid_->setColumnHidden(columnCount - 1, true);
 
-    QWidget* details = buildDetails();
-
-    bar_ = new EditorBar(grid_, details, publishedCommands(this), this);
-    layOutEditor(this, grid_, details, bar_);
-    connect(bar_, &EditorBar::browsedTo, this, [this] { showCurrent(); });
+    setUpEditor(grid_, buildDetails());
 }
 
 QWidget* RosterEditorWindow::buildDetails() {
@@ -213,7 +198,7 @@ QWidget* RosterEditorWindow::buildDetails() {
     return details_;
 }
 
-const RosterEditorWindow::Field* RosterEditorWindow::fieldOf(std::string_view column) const {
+const RosterEditorWindow::Field* RosterEditorWindow::fieldFor(std::string_view column) const {
     for (const Field& f : fields_)
         if (f.column->name == column)
             return &f;
@@ -221,79 +206,59 @@ const RosterEditorWindow::Field* RosterEditorWindow::fieldOf(std::string_view co
 }
 
 QLineEdit* RosterEditorWindow::lineEdit(std::string_view column) const {
-    const Field* f = fieldOf(column);
+    const Field* f = fieldFor(column);
     return f ? f->line : nullptr;
 }
 
 LookupBox* RosterEditorWindow::lookupBox(std::string_view column) const {
-    const Field* f = fieldOf(column);
+    const Field* f = fieldFor(column);
     return f ? f->box : nullptr;
 }
 
 QDateEdit* RosterEditorWindow::datePicker(std::string_view column) const {
-    const Field* f = fieldOf(column);
+    const Field* f = fieldFor(column);
     return f ? f->picker : nullptr;
 }
 
 QPlainTextEdit* RosterEditorWindow::memoEdit(std::string_view column) const {
-    const Field* f = fieldOf(column);
+    const Field* f = fieldFor(column);
     return f ? f->memo : nullptr;
 }
 
 QWidget* RosterEditorWindow::editor(std::string_view column) const {
-    const Field* f = fieldOf(column);
+    const Field* f = fieldFor(column);
     if (!f)
         return nullptr;
     if (f->box)
         return f->box;
     if (f->memo)
         return f->memo;
-    if (f->picker && state_ != State::Browse)
+    if (f->picker && state() != State::Browse)
         return f->picker;
     return f->line;
 }
 
-void RosterEditorWindow::fillRow(int row, const RosterRow& values) {
+void RosterEditorWindow::fillRow(int row, bool empty) {
+    const RosterRow values =
+        empty ? RosterRow{0, std::vector<std::string>(def_.columns.size()), {}} : rows_[static_cast<std::size_t>(row)];
     for (std::size_t i = 0; i < def_.columns.size(); ++i)
         grid_->setItem(row, static_cast<int>(i),
                        new QTableWidgetItem(i < values.values.size() ? qs(values.values[i]) : QString()));
     grid_->setItem(row, static_cast<int>(def_.columns.size()), new QTableWidgetItem(qs(values.pinyin)));
 }
 
-void RosterEditorWindow::Ref() {
-    reload(0);
-}
+void RosterEditorWindow::Ref() { reload(); }
 
-void RosterEditorWindow::reload(std::int64_t selectId) {
-    if (!guarded(this, prompter_, ctx_.log, [&] { rows_ = roster_.list(); }))
-        rows_.clear();
-    int current = rows_.empty() ? -1 : 0;
-    for (std::size_t i = 0; i < rows_.size(); ++i)
-        if (selectId != 0 && rows_[i].id == selectId)
-            current = static_cast<int>(i);
-    bar_->fillGrid(
-        static_cast<int>(rows_.size()),
-        [this](int row) { fillRow(row, rows_[static_cast<std::size_t>(row)]); }, current);
-    fitColumns(grid_, givenWidths(def_));
-    if (current >= 0)
-        grid_->scrollToItem(grid_->item(current, 0));
-    showCurrent();
-}
+void RosterEditorWindow::gridFilled() { fitColumns(grid_, givenWidths(def_)); }
 
-const RosterRow* RosterEditorWindow::currentRow() const {
-    const int row = grid_->currentRow();
-    if (row < 0 || row >= static_cast<int>(rows_.size()))
-        return nullptr;
-    return &rows_[static_cast<std::size_t>(row)];
-}
-
-std::int64_t RosterEditorWindow::currentId() const {
-    const RosterRow* row = currentRow();
-    return state_ == State::New || !row ? 0 : row->id;
+bool RosterEditorWindow::isNamed(int row) const {
+    return !rows_[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(def_.columnIndex(def_.nameColumn))]
+                .empty();
 }
 
 void RosterEditorWindow::showCurrent() {
-    const RosterRow* row = state_ == State::New ? nullptr : currentRow();
+    const int current = state() == State::New ? -1 : currentStoredRow();
+    const RosterRow* row = current < 0 ? nullptr : &rows_[static_cast<std::size_t>(current)];
     loading_ = true;
     for (const Field& f : fields_) {
         const QString text = row ? qs(row->values[static_cast<std::size_t>(f.gridColumn)]) : QString();
@@ -328,19 +293,22 @@ void RosterEditorWindow::clearFields() {
 void RosterEditorWindow::mirror(int gridColumn, const QString& text) {
     // What is typed shows in the grid's row at once.
     const int row = grid_->currentRow();
-    if (loading_ || state_ == State::Browse || row < 0)
+    if (loading_ || state() == State::Browse || row < 0)
         return;
     if (QTableWidgetItem* item = grid_->item(row, gridColumn))
         item->setText(text);
 }
 
-void RosterEditorWindow::setState(State state) {
-    state_ = state;
-    bar_->setState(state);
+void RosterEditorWindow::stateShown(State state) {
     const bool browse = state == State::Browse;
     for (const Field& f : fields_)
         if (f.stack)
             f.stack->setCurrentWidget(browse ? static_cast<QWidget*>(f.line) : f.picker);
+    // The new row shows the date the picker proposes.
+    if (state == State::New)
+        for (const Field& f : fields_)
+            if (f.picker)
+                mirror(f.gridColumn, f.picker->date().toString("yyyy-MM-dd"));
 }
 
 RosterValues RosterEditorWindow::typedValues() const {
@@ -360,263 +328,38 @@ RosterValues RosterEditorWindow::typedValues() const {
     return values;
 }
 
-void RosterEditorWindow::refuse(const RosterOutcome& outcome) {
-    prompter_.message(this, qs(outcome.message));
-    if (QWidget* w = editor(outcome.focusColumn))
-        w->setFocus();
-}
-
-void RosterEditorWindow::ButNewClick() {
-    if (state_ != State::Browse)
-        return;
-    state_ = State::New;
-    bar_->appendNewRow([this](int row) {
-        fillRow(row, RosterRow{0, std::vector<std::string>(def_.columns.size()), {}});
-    });
-    clearFields();
-    setState(State::New);
-    // The new row shows the date the picker proposes.
-    for (const Field& f : fields_)
-        if (f.picker)
-            mirror(f.gridColumn, f.picker->date().toString("yyyy-MM-dd"));
-    editor(def_.columns.front().name)->setFocus();
-}
-
-void RosterEditorWindow::ButMedClick() {
-    if (state_ != State::Browse || !ctx_.session.rightModify)
-        return;
-    const RosterRow* row = currentRow();
-    const int nameIndex = def_.columnIndex(def_.nameColumn);
-    if (!row || row->values[static_cast<std::size_t>(nameIndex)].empty())
-        return;
-    setState(State::Modify);
-    QStringList errors;
+bool RosterEditorWindow::enterModify(int row) {
+    // A stored date that is no date: the picker offers the login date, and
+    // the user chooses the right one or cancels.
+    dateErrors_.clear();
     loading_ = true;
     for (const Field& f : fields_) {
-        const std::string& stored = row->values[static_cast<std::size_t>(f.gridColumn)];
+        const std::string& stored = rows_[static_cast<std::size_t>(row)].values[static_cast<std::size_t>(f.gridColumn)];
         if (f.box) {
             f.box->setValue(qs(stored));
         } else if (f.picker) {
             const std::optional<Date> d = readStoredDate(stored);
             showStoredDate(f.picker, toQDate(d ? *d : ctx_.session.loginDate));
             if (!d)
-                errors << qs(storedDateError(*f.column, stored));
+                dateErrors_ << qs(storedDateError(*f.column, stored));
         }
     }
     loading_ = false;
-    editor(def_.columns.front().name)->setFocus();
-    // A stored date that is no date: the picker offers the login date, and
-    // the user chooses the right one or cancels.
-    for (const QString& e : errors)
+    return true;
+}
+
+void RosterEditorWindow::modifyEntered(int) {
+    for (const QString& e : dateErrors_)
         prompter_.error(this, e);
 }
 
-void RosterEditorWindow::ButSaveClick() {
-    if (state_ != State::New)
-        return;
-    if (refuseUnacceptedField(this, prompter_))
-        return;
-    RosterOutcome outcome;
-    if (!guarded(this, prompter_, ctx_.log, [&] { outcome = roster_.add(typedValues()); }))
-        return;
-    if (!outcome.stored()) {
-        refuse(outcome);
-        return;
-    }
-    state_ = State::Browse;
-    reload(outcome.row.id);
-    setState(State::Browse);
+Refusal RosterEditorWindow::store(int row, std::int64_t& id) {
+    return keep(row, row < 0 ? roster_.add(typedValues()) : roster_.modify(at(row).id, typedValues()), id);
 }
 
-void RosterEditorWindow::ButSaveEditClick() {
-    if (state_ != State::Modify)
-        return;
-    const int row = grid_->currentRow();
-    const RosterRow* current = currentRow();
-    if (!current)
-        return;
-    if (refuseUnacceptedField(this, prompter_))
-        return;
-    RosterOutcome outcome;
-    if (!guarded(this, prompter_, ctx_.log, [&] { outcome = roster_.modify(current->id, typedValues()); }))
-        return;
-    if (!outcome.stored()) {
-        refuse(outcome);
-        return;
-    }
-    // The posted row stays in place; the list is not read again.
-    rows_[static_cast<std::size_t>(row)] = outcome.row;
-    fillRow(row, outcome.row);
-    setState(State::Browse);
-    showCurrent();
-}
-
-void RosterEditorWindow::ButCanClick() {
-    if (state_ == State::New) {
-        state_ = State::Browse;
-        bar_->removeNewRow();
-    } else if (state_ == State::Modify) {
-        state_ = State::Browse;
-        if (const RosterRow* row = currentRow())
-            fillRow(grid_->currentRow(), *row);
-    } else {
-        return;
-    }
-    setState(State::Browse);
-    showCurrent();
-    grid_->setFocus();
-}
-
-void RosterEditorWindow::ButDelClick() {
-    if (state_ != State::Browse || !ctx_.session.rightDelete)
-        return;
-    const RosterRow* row = currentRow();
-    const int nameIndex = def_.columnIndex(def_.nameColumn);
-    if (!row || row->values[static_cast<std::size_t>(nameIndex)].empty())
-        return;
-    if (!confirmDelete(prompter_, this))
-        return;
-    const int at = grid_->currentRow();
-    if (!guarded(this, prompter_, ctx_.log, [&] { roster_.remove(row->id); }))
-        return;
-    reload(0);
-    // The row that took the deleted one's place becomes current.
-    if (grid_->rowCount() > 0)
-        grid_->setCurrentCell(std::min(at, grid_->rowCount() - 1), 0);
-}
-
-void RosterEditorWindow::ButExiClick() {
-    closeWindow(this);
-}
-
-// ---- the query --------------------------------------------------------------
-
-RosterQueryWindow::RosterQueryWindow(AppContext& ctx, Prompter& prompter, const RosterDef& def,
-                                     QWidget* parent)
-    : QWidget(parent), ctx_(ctx), prompter_(prompter), def_(def), roster_(ctx.db, ctx.lookups, def) {
-    setObjectName(qs(std::string(def_.queryClass)));
-    setWindowTitle(qs(std::string(def_.queryCaption)));
-
-    auto* group = new QGroupBox(QStringLiteral("查询条件"), this);
-    group->setObjectName("GroupBox1");
-    auto* filters = new QGridLayout(group);
-    filters->setContentsMargins(16, 12, 16, 12);
-    filters->setHorizontalSpacing(8);
-    filters->setVerticalSpacing(10);
-    const int perLine = static_cast<int>(def_.filters.size() + 1) / 2;
-    for (std::size_t i = 0; i < def_.filters.size(); ++i) {
-        const RosterFilter& f = def_.filters[i];
-        auto* tick = new QCheckBox(qs(std::string(f.caption)), group);
-        QWidget* control = nullptr;
-        if (f.kind == RosterFilterKind::Equals) {
-            guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Department); });
-            auto* box = new LookupBox(ctx_.lookups, LookupList::Department, group);
-            box->setFieldName(tick->text().remove(QLatin1Char(' ')));
-            connect(box, &LookupBox::chosen, tick, [tick] { tick->setChecked(true); });
-            control = box;
-        } else {
-            auto* edit = new QLineEdit(group);
-            if (const RosterColumn* c = def_.column(f.column))
-                edit->setMaxLength(c->length);
-            connect(edit, &QLineEdit::textEdited, tick, [tick] { tick->setChecked(true); });
-            control = edit;
-        }
-        control->setMinimumWidth(140);
-        const int line = static_cast<int>(i) / perLine;
-        const int place = static_cast<int>(i) % perLine;
-        filters->addWidget(tick, line, 2 * place);
-        filters->addWidget(control, line, 2 * place + 1);
-        filters->setColumnStretch(2 * place + 1, 1);
-        boxes_.push_back(tick);
-        controls_.push_back(control);
-    }
-
-    queryButton_ = new QPushButton(QStringLiteral("查询"), this);
-    queryButton_->setObjectName("BitBtn1");
-    exportButton_ = new QPushButton(QStringLiteral("Excel"), this);
-    exportButton_->setObjectName("BitBtn3");
-    exportButton_->setEnabled(false);
-    exitButton_ = new QPushButton(QStringLiteral("退出"), this);
-    exitButton_->setObjectName("BitBtn2");
-    auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {queryButton_, exportButton_, exitButton_}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(86);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addWidget(group, 1);
-    top->addLayout(buttons);
-
-    grid_ = new QTableView(this);
-    setUpRecordGrid(grid_, 22);
-    grid_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-
-    count_ = new QLabel(qs(std::string(def_.countCaption)), this);
-    count_->setObjectName("countLabel");
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(grid_, 1);
-    layout->addWidget(count_);
-
-    connect(queryButton_, &QPushButton::clicked, this, &RosterQueryWindow::runQuery);
-    connect(exportButton_, &QPushButton::clicked, this, &RosterQueryWindow::exportList);
-    connect(exitButton_, &QPushButton::clicked, this, [this] { closeWindow(this); });
-}
-
-RosterTicks RosterQueryWindow::ticks() const {
-    RosterTicks out;
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
-        if (!boxes_[i]->isChecked()) {
-            out.emplace_back(std::nullopt);
-        } else if (auto* box = qobject_cast<LookupBox*>(controls_[i])) {
-            out.emplace_back(ss(box->value()));
-        } else {
-            out.emplace_back(ss(static_cast<QLineEdit*>(controls_[i])->text()));
-        }
-    }
-    return out;
-}
-
-void RosterQueryWindow::runQuery() {
-    if (refuseUnacceptedField(this, prompter_))
-        return;
-    const Filter f = roster_.queryFilter(ticks());
-    ResultModel* model = nullptr;
-    std::int64_t listed = 0;
-    if (!guarded(this, prompter_, ctx_.log, [&] {
-            auto cursor = std::make_unique<ListCursor>(ctx_.db, roster_.querySql(f), f.params());
-            listed = roster_.queryCount(f);
-            model = new ResultModel(std::move(cursor), {}, this);
-            model->reportFailuresTo(this, prompter_, ctx_.log);
-        }))
-        return;
-    QAbstractItemModel* old = grid_->model();
-    grid_->setModel(model);
-    delete old;
-    model_ = model;
-    filter_ = f;
-    listed_ = listed;
-    queried_ = true;
-    grid_->setColumnHidden(static_cast<int>(def_.columns.size()), true); // ID
-    fitColumns(grid_, givenWidths(def_));
-    if (model->rowCount() > 0)
-        grid_->selectRow(0);
-    count_->setText(qs(std::string(def_.countCaption)) + QString::number(listed_));
-    exportButton_->setEnabled(true);
-}
-
-void RosterQueryWindow::exportList() {
-    if (!queried_ || !ctx_.session.rightExport)
-        return;
-    const std::string org = ctx_.session.organisation.name;
-    runExport(
-        ctx_, prompter_, this, std::string(def_.sheetTitle), listed_,
-        [this, org](const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
-            roster_.exportQuery(filter_, org, file, progress);
-        });
+Refusal RosterEditorWindow::remove(std::int64_t id) {
+    roster_.remove(id);
+    return {};
 }
 
 // ---- the person windows -----------------------------------------------------
@@ -625,6 +368,8 @@ TfrmPerson::TfrmPerson(AppContext& ctx, Prompter& prompter, QWidget* parent)
     : RosterEditorWindow(ctx, prompter, personRoster(), parent) {}
 
 TfrmP_Q::TfrmP_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : RosterQueryWindow(ctx, prompter, personRoster(), parent) {}
+    : DocListWindow(ctx, prompter, personQueryKind(), Role::Query, QStringLiteral("人员查询"), parent) {
+    setObjectName("TfrmP_Q");
+}
 
 } // namespace korvane
