@@ -41,6 +41,8 @@ std::string NewNum(Database& db, std::string_view table, const Date& loginDate) 
     const std::string name(t.name);
     const std::string date = formatDate(loginDate);
     const std::string prefix = formatYYMMDD(loginDate);
+    // Two clerks saving at once draw their numbers one after the other.
+    db.lockUntilCommit("NewNum " + name);
     std::int64_t seq = db.scalar("SELECT count(*) FROM " + name + " WHERE theDate = ?", {date})->toInt() + 1;
     const std::string exists = "SELECT 1 FROM " + name + " WHERE theNum = ?";
     for (;;) {

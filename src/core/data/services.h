@@ -22,7 +22,9 @@ void myESql(Database& db, std::string_view sql, const Params& params = {});
 // a running number of at least four digits, counting deleted documents too.
 // Should the number be taken already (rows removed physically let numbers
 // recur), the next free one is given. Throws std::invalid_argument for a
-// table that is not a document table.
+// table that is not a document table. Called inside the saving transaction:
+// on a server book it holds the table's numbering lock until the commit, so
+// that clerks saving at once draw numbers one after the other.
 std::string NewNum(Database& db, std::string_view table, const Date& loginDate);
 
 // Return reading of the car's latest live vehicle-use document, else "0".

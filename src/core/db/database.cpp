@@ -243,6 +243,8 @@ void Database::analyze() { engine_->analyze(); }
 
 std::string Database::describe() const { return engine_->describe(); }
 
+void Database::lockUntilCommit(std::string_view key) { engine_->lockUntilCommit(key); }
+
 void Database::injectFailure(std::string_view table, std::string_view operation, std::string_view message) {
     engine_->injectFailure(table, operation, message);
 }

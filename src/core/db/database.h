@@ -189,6 +189,10 @@ public:
     // The book for the login dialog and the status bar: the file's path or
     // the server and database, never a password.
     std::string describe() const;
+    // Inside a transaction: waits for, and holds until it ends, the lock of
+    // the key, so that two connections drawing numbers of one table take
+    // turns (the file book's writers take turns anyway).
+    void lockUntilCommit(std::string_view key);
     // Tests only: every later change of the operation (INSERT, UPDATE,
     // DELETE) on the table fails with the message.
     void injectFailure(std::string_view table, std::string_view operation, std::string_view message);
@@ -251,7 +255,7 @@ private:
 // reported; fn must therefore read what it decides on inside it. Inside an
 // outer transaction it is one savepoint, without retries (the outer one
 // decides).
-template <class F> auto runTransaction(Database& db, F&& fn, int attempts = 5) {
+template <class F> auto runTransaction(Database& db, F&& fn, int attempts = 10) {
     for (int attempt = 1;; ++attempt) {
         const bool outer = !db.inTransaction();
         try {

@@ -55,6 +55,9 @@ public:
     virtual void setUserVersion(int version) = 0;
     virtual void analyze() = 0;
     virtual std::string describe() const = 0;
+    // Holds, until the transaction ends, the lock that serialises the
+    // writers of one key (a document table's numbers).
+    virtual void lockUntilCommit(std::string_view key) = 0;
     // A trigger that refuses every change of the operation on the table
     // with the message (tests make a later statement of a change fail).
     virtual void injectFailure(std::string_view table, std::string_view operation, std::string_view message) = 0;

@@ -326,6 +326,15 @@ public:
 
     std::string describe() const override { return address_.display(); }
 
+    void lockUntilCommit(std::string_view key) override {
+        const std::string k(key);
+        const char* values[] = {k.c_str()};
+        checked(conn_,
+                PQexecParams(conn_, "SELECT pg_advisory_xact_lock(hashtext($1))", 1, nullptr, values, nullptr,
+                             nullptr, 0),
+                "lockUntilCommit");
+    }
+
     void injectFailure(std::string_view table, std::string_view operation, std::string_view message) override {
         const std::string t(table), op(operation), name = "korvane_refuse_" + std::string(table) + "_" + op;
         std::string quoted;

@@ -217,6 +217,9 @@ public:
 
     std::string describe() const override { return file_.string(); }
 
+    // A transaction holds the file's write lock from its start.
+    void lockUntilCommit(std::string_view) override {}
+
     void injectFailure(std::string_view table, std::string_view operation, std::string_view message) override {
         const std::string t(table), op(operation);
         std::string quoted;

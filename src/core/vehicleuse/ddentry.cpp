@@ -104,40 +104,42 @@ TripSaved saveTrip(Database& db, const Session& session, const TripForm& f, std:
     const std::string ft = tripTime(f.backHour, f.backMinute);
     const long long minutes = minutesBetween(f.fromDate, f.fromHour, f.fromMinute, f.backDate, f.backHour, f.backMinute);
 
-    Transaction tx(db);
-    // The document keeps the cost per kilometre the car has when it is saved.
-    auto cb = db.scalar("SELECT M_CB FROM SCar WHERE theNum = ? ORDER BY ID LIMIT 1", {f.car});
-    const long long costPerKm = cb && !cb->isNull() ? cb->toInt() : 0;
+    // Two clerks saving at once may draw the same number: the loser runs
+    // the whole save again and draws the next one.
+    return runTransaction(db, [&] {
+        // The document keeps the cost per kilometre the car has when it is saved.
+        auto cb = db.scalar("SELECT M_CB FROM SCar WHERE theNum = ? ORDER BY ID LIMIT 1", {f.car});
+        const long long costPerKm = cb && !cb->isNull() ? cb->toInt() : 0;
 
-    Params common{formatDate(f.useDate), f.car, f.driver, f.department, f.user, f.matter, tolls, parking, other,
-                  f.explanation, f.remark, f.kind, f.fromPlace, formatDate(f.fromDate), f.fromHour, start,
-                  f.destination, f.backPlace, formatDate(f.backDate), f.backHour, back, costPerKm,
-                  f.fromMinute, f.backMinute, bt, ft, minutes, f.fleet};
-    TripSaved saved;
-    if (id != 0) {
-        common.push_back(asParam(id));
-        db.execute("UPDATE UDD SET DDDate = ?, CarNum = ?, DName = ?, PName = ?, PrName = ?, DMemo = ?, M_GL = ?, "
-                   "M_TC = ?, M_QT = ?, DQT = ?, Remark = ?, DDType = ?, BName = ?, BDate = ?, BTime = ?, "
-                   "BCount = ?, MName = ?, FName = ?, FDate = ?, FTime = ?, FCount = ?, M_CB = ?, BMin = ?, "
-                   "FMin = ?, BT = ?, FT = ?, DMin = ?, CDName = ? WHERE ID = ?",
-                   common);
-        saved.id = id;
-    } else {
-        saved.number = NewNum(db, "UDD", session.loginDate);
-        Params values{session.loginDateText(), saved.number, "否", session.currentUser};
-        values.insert(values.end(), common.begin(), common.end());
-        saved.id = db.insert("INSERT INTO UDD (theDate, theNum, theDel, UName, DDDate, CarNum, DName, PName, PrName, DMemo, "
-                   "M_GL, M_TC, M_QT, DQT, Remark, DDType, BName, BDate, BTime, BCount, MName, FName, FDate, "
-                   "FTime, FCount, M_CB, BMin, FMin, BT, FT, DMin, CDName) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                   "?, ?, ?, ?)",
-                   values);
-    }
-    if (!sourceApplication.empty())
-        db.execute("UPDATE USQ SET theYC = '是', YCDate = ? WHERE (theNum = ?)",
-                   {formatDate(f.useDate), sourceApplication});
-    tx.commit();
-    return saved;
+        Params common{formatDate(f.useDate), f.car, f.driver, f.department, f.user, f.matter, tolls, parking, other,
+                      f.explanation, f.remark, f.kind, f.fromPlace, formatDate(f.fromDate), f.fromHour, start,
+                      f.destination, f.backPlace, formatDate(f.backDate), f.backHour, back, costPerKm,
+                      f.fromMinute, f.backMinute, bt, ft, minutes, f.fleet};
+        TripSaved saved;
+        if (id != 0) {
+            common.push_back(asParam(id));
+            db.execute("UPDATE UDD SET DDDate = ?, CarNum = ?, DName = ?, PName = ?, PrName = ?, DMemo = ?, M_GL = ?, "
+                       "M_TC = ?, M_QT = ?, DQT = ?, Remark = ?, DDType = ?, BName = ?, BDate = ?, BTime = ?, "
+                       "BCount = ?, MName = ?, FName = ?, FDate = ?, FTime = ?, FCount = ?, M_CB = ?, BMin = ?, "
+                       "FMin = ?, BT = ?, FT = ?, DMin = ?, CDName = ? WHERE ID = ?",
+                       common);
+            saved.id = id;
+        } else {
+            saved.number = NewNum(db, "UDD", session.loginDate);
+            Params values{session.loginDateText(), saved.number, "否", session.currentUser};
+            values.insert(values.end(), common.begin(), common.end());
+            saved.id = db.insert("INSERT INTO UDD (theDate, theNum, theDel, UName, DDDate, CarNum, DName, PName, PrName, DMemo, "
+                       "M_GL, M_TC, M_QT, DQT, Remark, DDType, BName, BDate, BTime, BCount, MName, FName, FDate, "
+                       "FTime, FCount, M_CB, BMin, FMin, BT, FT, DMin, CDName) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?, ?, ?, ?)",
+                       values);
+        }
+        if (!sourceApplication.empty())
+            db.execute("UPDATE USQ SET theYC = '是', YCDate = ? WHERE (theNum = ?)",
+                       {formatDate(f.useDate), sourceApplication});
+        return saved;
+    });
 }
 
 namespace {

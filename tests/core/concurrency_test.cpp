@@ -1,0 +1,107 @@
+// Several clerks on one book at the same moment: each is a process of its
+// own (this test program started again as a "clerk"), saving trips on the
+// same day and car as fast as it can.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "core/vehicleuse/ddentry.h"
+#include "support.h"
+
+extern char** environ;
+
+namespace korvane {
+namespace {
+
+using testing::BookTest;
+
+constexpr const char* kClerkHome = "KORVANE_CLERK_HOME";
+constexpr const char* kClerkSaves = "KORVANE_CLERK_SAVES";
+
+Session clerkSession() {
+    Session s;
+    s.userId = 1;
+    s.currentUser = "系统管理员";
+    s.loginDate = Date{2014, 5, 1};
+    return s;
+}
+
+TripForm trip() {
+    TripForm f;
+    f.useDate = f.fromDate = f.backDate = Date{2014, 5, 1};
+    f.kind = "公出";
+    f.fleet = "一队";
+    f.car = "京A1";
+    f.driver = "王师傅";
+    f.department = "办公室";
+    f.user = "张三";
+    f.matter = "开会";
+    f.fromPlace = "本单位";
+    f.destination = "北京";
+    f.backPlace = "本单位";
+    f.startReading = "100";
+    f.returnReading = "150";
+    return f;
+}
+
+// Starts this test program as a clerk on the home; returns its process id.
+pid_t startClerk(const std::filesystem::path& home, int saves) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back(std::string(kClerkHome) + "=" + home.string());
+    env.push_back(std::string(kClerkSaves) + "=" + std::to_string(saves));
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=Clerk.SavesTrips";
+    char* argv[] = {self.data(), filter.data(), nullptr};
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    return pid;
+}
+
+} // namespace
+
+// The clerk: runs only when started by the test below.
+TEST(Clerk, SavesTrips) {
+    const char* home = std::getenv(kClerkHome);
+    if (!home)
+        GTEST_SKIP() << "started only as a clerk";
+    HomeFolder folder(home);
+    const Settings settings = Settings::load(folder.settingsFile());
+    Database db = openBook(folder, settings, false);
+    const Session session = clerkSession();
+    const int saves = std::atoi(std::getenv(kClerkSaves));
+    for (int i = 0; i < saves; ++i)
+        ASSERT_FALSE(saveTrip(db, session, trip(), 0).number.empty());
+}
+
+class ConcurrentSaves : public BookTest {};
+
+TEST_F(ConcurrentSaves, TwoClerksSavingOnTheSameDayAndCarNeverShareANumber) {
+    db.executeScript("INSERT INTO SCar (theNum, M_CB) VALUES ('京A1', 8000)");
+    if (!std::filesystem::exists(home.settingsFile()))
+        settings.save(home.settingsFile());
+    constexpr int kSaves = 1000;
+    const pid_t clerks[] = {startClerk(home.root(), kSaves), startClerk(home.root(), kSaves)};
+    for (pid_t pid : clerks) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        // No error reached either clerk.
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "clerk " << pid << " status " << status;
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM UDD")->toInt(), 2 * kSaves);
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT theNum) FROM UDD")->toInt(), 2 * kSaves);
+    EXPECT_EQ(db.scalar("SELECT min(theNum) FROM UDD")->toText(), "1405010001");
+    EXPECT_EQ(db.scalar("SELECT max(theNum) FROM UDD")->toText(), "1405012000");
+}
+
+} // namespace korvane
