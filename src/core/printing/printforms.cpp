@@ -44,9 +44,21 @@ constexpr double kFrameWidth = 0.4;
 // ---------------------------------------------------------------------------
 // A row of a print query, addressed by column name.
 
+// Column names compare without the case of Latin letters: the server hands
+// back unquoted names in lower case (thenum for theNum).
+struct NameLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+            return lower(x) < lower(y);
+        });
+    }
+};
+
 class Record {
 public:
-    using Index = std::map<std::string, int, std::less<>>;
+    using Index = std::map<std::string, int, NameLess>;
 
     Record(const Index& index, std::vector<Value> values) : index_(&index), values_(std::move(values)) {}
 
