@@ -11,6 +11,7 @@
 #include "core/book/home.h"
 #include "core/book/settings.h"
 #include "core/book/book.h"
+#include "core/files/instancelock.h"
 #include "core/schema/schema.h"
 #include "support.h"
 
@@ -245,6 +246,10 @@ TEST(AdminServer, CopyThenCheckInitPrintAndRefusals) {
         EXPECT_EQ(r.exit, c.exit) << r.out;
         EXPECT_TRUE(contains(r.out, c.says)) << r.out;
     }
+    // Not while the program has the file book open: it could change rows
+    // the copy has already read.
+    InstanceLock program(book.home.dataDir());
+    EXPECT_EQ(admin(book.home.root(), "copy --to " + quote(home.string())).exit, 7);
 }
 
 TEST(AdminServer, InitAnEmptyDatabaseAndUnreachableServer) {
