@@ -1,9 +1,13 @@
-// korvane-admin: the headless companion of the desktop program.
-//   init   creates the book of a home folder with its initial content
-//   check  opens the book, checks its integrity, prints version and row counts
-//   rekey  changes the database password (new password read from standard input)
+// korvane-admin: the headless companion of the desktop program. Every
+// command but rekey and copy works on the book the home's korvane.ini names:
+// the encrypted file, or a database on a PostgreSQL server.
+//   init   creates the book with its initial content
+//   check  opens the book (integrity of the file), prints version and row counts
+//   rekey  changes the file book's key (new key read from standard input)
 //   reset-password  sets a user's login password (read from standard input)
 //   print  writes the printed forms of documents into a PDF file
+//   copy --to DIR  copies the file book into the empty server database of
+//          the home folder DIR
 #include <QGuiApplication>
 #include <sqlcipher/sqlite3.h>
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include "core/files/instancelock.h"
 #include "core/book/settings.h"
 #include "core/book/book.h"
+#include "core/book/bookcopy.h"
 #include "core/schema/schema.h"
 #include "core/printing/printforms.h"
 #include "painter/pagepainter.h"
@@ -38,17 +43,22 @@ enum Exit {
     NothingToPrint = 6,
     Busy = 7,       // the program (or another korvane-admin) holds the home
     NoSuchUser = 8, // reset-password: no user of that name
+    HasBook = 9,    // init, copy: the database already holds a book
 };
 
+bool onServer(const Settings& settings) { return settings.engine == DatabaseEngine::PostgreSql; }
+
 int usage() {
-    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print ...\n"
+    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy ...\n"
                  "  init   创建数据库（已存在时拒绝）\n"
                  "  check  检查数据库：完整性、版本、各表行数\n"
-                 "  rekey  修改数据库密码（新密码从标准输入读取；软件须先退出）\n"
+                 "  rekey  修改数据库密码（新密码从标准输入读取；软件须先退出；仅用于数据库文件）\n"
                  "  reset-password 用户名\n"
                  "         重设用户的登录密码（从标准输入读取；留空则为默认密码）\n"
                  "  print 类别 (--num 单号 | --all) --pdf 文件\n"
-                 "         把单据打印到PDF文件；类别：DD FY JY CZ WX YY SQ YB\n";
+                 "         把单据打印到PDF文件；类别：DD FY JY CZ WX YY SQ YB\n"
+                 "  copy --to 目标主文件夹\n"
+                 "         把数据库文件复制到目标主文件夹 korvane.ini 所指的空的服务器数据库\n";
     return Usage;
 }
 
@@ -108,7 +118,8 @@ std::optional<PrintRequest> parsePrint(const std::vector<std::string>& args) {
 }
 
 int print(const HomeFolder& home, const Settings& settings, const PrintRequest& request) {
-    Database db = Database::openForReading(home.databaseFile(), settings.databasePassword);
+    Database db = onServer(settings) ? openBook(home, settings, false)
+                                     : Database::openForReading(home.databaseFile(), settings.databasePassword);
     Filter where;
     if (request.number)
         where.equals("theNum", *request.number);
@@ -160,6 +171,17 @@ std::string readSecret(const char* prompt) {
 }
 
 int init(const HomeFolder& home, const Settings& settings) {
+    if (onServer(settings)) {
+        Database db = Database::connect(settings.server);
+        createServerBook(db);
+        std::cout << "已在服务器上创建账本：" << settings.server.display() << "\n";
+        return Ok;
+    }
+    std::error_code exists;
+    if (std::filesystem::exists(home.databaseFile(), exists)) {
+        std::cerr << "数据库文件已存在：" << home.databaseFile().string() << "\n";
+        return HasBook;
+    }
     createBook(home.databaseFile(), settings.databasePassword);
     // A fresh installation documents its settings in its own file.
     std::error_code ec;
@@ -167,6 +189,41 @@ int init(const HomeFolder& home, const Settings& settings) {
         settings.save(home.settingsFile());
     std::cout << "已创建数据库：" << home.databaseFile().string() << "\n";
     return Ok;
+}
+
+// Prints the schema version and the rows of every table; Damaged when the
+// version is not this program's or a table is missing.
+int reportVersionAndRows(Database& db, int version) {
+    int status = Ok;
+    std::cout << "版本：" << version << "（本程序：" << latestSchemaVersion() << "）\n";
+    if (version != latestSchemaVersion()) {
+        std::cout << "版本不符\n";
+        status = Damaged;
+    }
+    for (const auto& t : schemaTables()) {
+        try {
+            auto n = db.scalar("SELECT count(*) FROM " + std::string(t.name));
+            std::cout << t.name << "\t" << (n ? n->toInt() : 0) << "\n";
+        } catch (const DbError& e) {
+            std::cout << t.name << "\t缺少该表：" << e.what() << "\n";
+            status = Damaged;
+        }
+    }
+    return status;
+}
+
+// The server keeps its own pages whole; the check reads the book as it is,
+// without bringing its tables up to date.
+int checkServer(const Settings& settings) {
+    Database db = Database::connect(settings.server);
+    std::cout << "服务器数据库：" << settings.server.display() << "\n";
+    const int version = db.userVersion();
+    if (version == 0) {
+        std::cerr << "数据库服务器上没有账本：" << settings.server.display()
+                  << "\n新建账本请用 korvane-admin init，或用 korvane-admin copy --to 复制数据库文件。\n";
+        return NoBook;
+    }
+    return reportVersionAndRows(db, version);
 }
 
 int check(const HomeFolder& home, const Settings& settings) {
@@ -194,20 +251,7 @@ int check(const HomeFolder& home, const Settings& settings) {
         return Damaged;
     }
     std::cout << "数据库：" << home.databaseFile().string() << "\n";
-    std::cout << "版本：" << version << "（本程序：" << latestSchemaVersion() << "）\n";
-    if (version != latestSchemaVersion()) {
-        std::cout << "版本不符\n";
-        status = Damaged;
-    }
-    for (const auto& t : schemaTables()) {
-        try {
-            auto n = db.scalar("SELECT count(*) FROM " + std::string(t.name));
-            std::cout << t.name << "\t" << (n ? n->toInt() : 0) << "\n";
-        } catch (const DbError& e) {
-            std::cout << t.name << "\t缺少该表：" << e.what() << "\n";
-            status = Damaged;
-        }
-    }
+    status = reportVersionAndRows(db, version);
     if (problems.empty()) {
         std::cout << "完整性检查：正常\n";
     } else {
@@ -256,6 +300,34 @@ int resetPassword(const HomeFolder& home, const Settings& settings, const std::s
     return Ok;
 }
 
+// Copies the file book of `home` into the server database that the
+// korvane.ini of `targetHome` names. The caller holds the source home's lock,
+// so nobody changes the book while it is read.
+int copy(const HomeFolder& home, const Settings& settings, const std::filesystem::path& targetHome) {
+    const HomeFolder target(targetHome);
+    std::error_code ec;
+    if (!std::filesystem::exists(target.settingsFile(), ec)) {
+        std::cerr << "目标主文件夹没有 korvane.ini：" << target.settingsFile().string()
+                  << "\n请先在其中写好服务器数据库的设置（[Database] Engine=postgresql）。\n";
+        return Usage;
+    }
+    const Settings targetSettings = Settings::load(target.settingsFile());
+    if (!onServer(targetSettings)) {
+        std::cerr << "目标主文件夹的 korvane.ini 没有指定服务器数据库（[Database] Engine=postgresql）："
+                  << target.settingsFile().string() << "\n";
+        return Usage;
+    }
+    Database source = Database::openForReading(home.databaseFile(), settings.databasePassword);
+    Database server = Database::connect(targetSettings.server);
+    std::cout << "从 " << home.databaseFile().string() << " 复制到服务器数据库 " << targetSettings.server.display()
+              << "\n";
+    copyBookToServer(source, server, [](const CopiedTable& t) {
+        std::cout << t.table << "\t" << t.rows << "\n" << std::flush;
+    });
+    std::cout << "复制完成，各表行数与金额合计核对无误\n";
+    return Ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -272,7 +344,7 @@ int main(int argc, char** argv) {
             return usage(), Ok;
         else if (command.empty() && !a.empty() && a[0] != '-')
             command = a;
-        else if (command == "print" || command == "reset-password")
+        else if (command == "print" || command == "reset-password" || command == "copy")
             commandArgs.push_back(a);
         else
             return usage();
@@ -284,13 +356,33 @@ int main(int argc, char** argv) {
         return Usage;
     if (command == "reset-password" && commandArgs.size() != 1)
         return usage();
-    const std::vector<std::string> known = {"init", "check", "rekey", "reset-password", "print"};
+    std::filesystem::path copyTarget;
+    if (command == "copy") {
+        if (commandArgs.size() == 2 && commandArgs[0] == "--to" && !commandArgs[1].empty())
+            copyTarget = commandArgs[1];
+        else if (commandArgs.size() == 1 && commandArgs[0].rfind("--to=", 0) == 0 && commandArgs[0].size() > 5)
+            copyTarget = commandArgs[0].substr(5);
+        else
+            return usage();
+    }
+    const std::vector<std::string> known = {"init", "check", "rekey", "reset-password", "print", "copy"};
     if (std::find(known.begin(), known.end(), command) == known.end())
         return usage();
     HomeFolder home(resolveHome(processHomeInputs(homeArg)));
     try {
         Settings settings = Settings::load(home.settingsFile());
-        if (settings.databasePassword.find_first_not_of(" \t\r\n") == std::string::npos) {
+        const bool server = onServer(settings);
+        if (server && command == "rekey") {
+            std::cerr << "rekey 只用于数据库文件；服务器数据库的密码在服务器上修改，"
+                         "再写入 korvane.ini 的 [Database] ServerPassword\n";
+            return Usage;
+        }
+        if (server && command == "copy") {
+            std::cerr << "copy 复制的是数据库文件：--home 须是使用数据库文件的主文件夹，"
+                         "而它的 korvane.ini 指定的是服务器数据库\n";
+            return Usage;
+        }
+        if (!server && settings.databasePassword.find_first_not_of(" \t\r\n") == std::string::npos) {
             std::cerr << kBlankKeyMessage << "\n";
             return BadKey;
         }
@@ -304,11 +396,14 @@ int main(int argc, char** argv) {
         // The commands that create or open the book finish an interrupted
         // re-key first when the program is not running. check and print may
         // run beside the program; init needs the home to itself.
+        // A copy reads the whole book: nobody may change it meanwhile. A
+        // server home has no file to recover.
         std::optional<InstanceLock> lock;
         lock.emplace(home.dataDir());
         if (lock->held()) {
-            recoverInterruptedRekey(home, settings);
-        } else if (command == "init" || command == "reset-password") {
+            if (!server)
+                recoverInterruptedRekey(home, settings);
+        } else if (command == "init" || command == "reset-password" || command == "copy") {
             // A password set while a rekey copies the book would be lost at
             // its switch, like one set in the running program.
             std::cerr << lock->refusal() << "\n";
@@ -316,7 +411,7 @@ int main(int argc, char** argv) {
         }
         if (command == "init")
             return init(home, settings);
-        if (!std::filesystem::exists(home.databaseFile(), ec)) {
+        if (!server && !std::filesystem::exists(home.databaseFile(), ec)) {
             std::cerr << "数据库文件不存在：" << home.databaseFile().string() << "\n";
             return NoBook;
         }
@@ -324,13 +419,18 @@ int main(int argc, char** argv) {
         if (command == "check" || command == "print")
             lock.reset();
         if (command == "check")
-            return check(home, settings);
+            return server ? checkServer(settings) : check(home, settings);
+        if (command == "copy")
+            return copy(home, settings, copyTarget);
         if (command == "reset-password")
             return resetPassword(home, settings, commandArgs.front());
         return print(home, settings, *printRequest);
     } catch (const BookBusyError& e) {
         std::cerr << e.what() << "\n";
         return Busy;
+    } catch (const BookExistsError& e) {
+        std::cerr << e.what() << "\n";
+        return HasBook;
     } catch (const NoBookError& e) {
         std::cerr << e.what() << "\n";
         return NoBook;

@@ -386,6 +386,16 @@ bool contains(const std::string& text, const std::string& part) {
 
 class PrintAdmin : public PrintForms {
 protected:
+    // On the server run the tool reaches the test's server book through the
+    // home's settings.
+    PrintAdmin() {
+        if (server) {
+            Settings s;
+            s.engine = DatabaseEngine::PostgreSql;
+            s.server = server->address();
+            s.save(home.settingsFile());
+        }
+    }
     Outcome admin(const std::string& args) {
         return run(quote(KORVANE_ADMIN_EXE) + " --home " + quote(home.root().string()) + " print " + args);
     }
