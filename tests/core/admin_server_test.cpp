@@ -65,7 +65,7 @@ struct FileBook {
                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                   {"2026-12-01", "DD0001", "否", "京A12345", "张三", Money::fromRaw(3000000), Money::fromRaw(1),
                    Money::fromRaw(0), 1000, 1120, "引号' 百分号% 分号;"});
-        EXPECT_EQ(addUser(db, "Bob", "司机", "271828"), "");
+        EXPECT_FALSE(addUser(db, "Bob", "司机", "271828").refused());
         db.insert("INSERT INTO SDepartment (DName) VALUES ('保留')");
         deletedDepartment = db.insert("INSERT INTO SDepartment (DName) VALUES ('删除')");
         db.execute("DELETE FROM SDepartment WHERE ID = ?", {deletedDepartment});

@@ -53,21 +53,9 @@ std::string lowerAscii(std::string_view s) {
     return out;
 }
 
-// Column names compare without the case of Latin letters: the server hands
-// back unquoted names in lower case (thenum for theNum).
-struct NameLess {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-            auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-            return lower(x) < lower(y);
-        });
-    }
-};
-
 class Record {
 public:
-    using Index = std::map<std::string, int, NameLess>;
+    using Index = std::map<std::string, int, std::less<>>;
 
     Record(const Index& index, std::vector<Value> values) : index_(&index), values_(std::move(values)) {}
 
