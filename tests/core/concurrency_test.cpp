@@ -4,12 +4,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <mutex>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
+#include "core/data/lookups.h"
+#include "core/masterdata/cars.h"
+#include "core/masterdata/drivers.h"
+#include "core/masterdata/persons.h"
 #include "core/vehicleuse/ddentry.h"
 #include "support.h"
 
@@ -102,6 +111,73 @@ TEST_F(ConcurrentSaves, TwoClerksSavingOnTheSameDayAndCarNeverShareANumber) {
     EXPECT_EQ(db.scalar("SELECT count(DISTINCT theNum) FROM UDD")->toInt(), 2 * kSaves);
     EXPECT_EQ(db.scalar("SELECT min(theNum) FROM UDD")->toText(), "1405010001");
     EXPECT_EQ(db.scalar("SELECT max(theNum) FROM UDD")->toText(), "1405012000");
+}
+
+// A second connection to the book of the test, as another clerk's program has.
+Database secondConnection(const HomeFolder& home, const Settings& settings) {
+    return openBook(home, settings, false);
+}
+
+TEST_F(ConcurrentSaves, TwoClerksAddingTheSamePlateAtOnceGetOneCarAndOneRefusal) {
+    if (!std::filesystem::exists(home.settingsFile()))
+        settings.save(home.settingsFile());
+    constexpr int kRounds = 20;
+    std::atomic<int> stored{0}, refused{0};
+    std::vector<std::string> failures;
+    std::mutex failuresLock;
+    auto clerk = [&] {
+        try {
+            Database mine = secondConnection(home, settings);
+            LookupLists lists(mine);
+            CarRegister cars(mine, lists);
+            for (int round = 0; round < kRounds; ++round) {
+                const CarOutcome out = cars.add({{"theNum", "京A" + std::to_string(10000 + round)}});
+                if (out.stored())
+                    ++stored;
+                else if (!out.message.empty())
+                    ++refused;
+            }
+        } catch (const std::exception& e) {
+            std::lock_guard<std::mutex> hold(failuresLock);
+            failures.push_back(e.what());
+        }
+    };
+    std::thread a(clerk), b(clerk);
+    a.join();
+    b.join();
+    EXPECT_THAT(failures, ::testing::IsEmpty());
+    EXPECT_EQ(stored.load(), kRounds);
+    EXPECT_EQ(refused.load(), kRounds);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM SCar")->toInt(), kRounds);
+    EXPECT_EQ(db.scalar("SELECT count(DISTINCT theNum) FROM SCar")->toInt(), kRounds);
+}
+
+TEST_F(ConcurrentSaves, ADriverAddedByOneClerkReachesTheOtherClerksLists) {
+    if (!server)
+        GTEST_SKIP() << "a file book has one program at a time";
+    LookupLists mineLists(db);
+    mineLists.load(LookupList::Driver);
+    ASSERT_THAT(mineLists.rows(LookupList::Driver), ::testing::IsEmpty());
+    int told = 0;
+    mineLists.subscribe([&](LookupList list) { told += list == LookupList::Driver; });
+
+    Database other = secondConnection(home, settings);
+    LookupLists otherLists(other);
+    Roster drivers(other, otherLists, driverRoster());
+    ASSERT_TRUE(drivers.add({{"DName", "赵师傅"}, {"theDQ", "2027-06-30"}}).stored());
+
+    // The message travels through the server: look until it is there.
+    std::size_t taken = 0;
+    for (int i = 0; i < 100 && taken == 0; ++i) {
+        taken = mineLists.followOtherClerks();
+        if (taken == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(taken, 1u);
+    EXPECT_THAT(mineLists.rows(LookupList::Driver), ::testing::ElementsAre("赵师傅"));
+    EXPECT_EQ(told, 1);
+    // A program never takes its own messages.
+    EXPECT_EQ(otherLists.followOtherClerks(), 0u);
 }
 
 } // namespace korvane

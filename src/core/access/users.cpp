@@ -104,26 +104,31 @@ Refusal addUser(Database& db, std::string_view name, std::string_view remark, st
                 std::int64_t* newId) {
     if (name.empty())
         return {kUserEmptyName, "UName"};
-    if (hasSameKey(db, "SUser", {"UName"}, {std::string(name)}))
-        return {kUserDuplicate, "UName"};
-    const std::int64_t id = db.insert("INSERT INTO SUser (UName, UPass, Remark, thePY, theM, theD, theE) "
-                                      "VALUES (?, ?, ?, ?, '否', '否', '否')",
-                                      {name, hashPassword(defaultPassword), remark, pinyinOf(name)});
-    if (newId)
-        *newId = id;
-    return {};
+    // The duplicate check and the new row stand together (see hasSameKey).
+    return runTransaction(db, [&]() -> Refusal {
+        if (hasSameKey(db, "SUser", {"UName"}, {std::string(name)}))
+            return {kUserDuplicate, "UName"};
+        const std::int64_t id = db.insert("INSERT INTO SUser (UName, UPass, Remark, thePY, theM, theD, theE) "
+                                          "VALUES (?, ?, ?, ?, '否', '否', '否')",
+                                          {name, hashPassword(defaultPassword), remark, pinyinOf(name)});
+        if (newId)
+            *newId = id;
+        return {};
+    });
 }
 
 Refusal modifyUser(Database& db, std::int64_t id, std::string_view name, std::string_view remark,
                    std::string_view defaultPassword) {
     if (name.empty())
         return {kUserEmptyName, "UName"};
-    // Two users of one name would make the login ambiguous.
-    if (hasSameKey(db, "SUser", {"UName"}, {std::string(name)}, id))
-        return {kUserRenameDuplicate, "UName"};
-    db.execute("UPDATE SUser SET UName = ?, UPass = ?, Remark = ?, thePY = ? WHERE ID = ?",
-               {name, hashPassword(defaultPassword), remark, pinyinOf(name), asParam(id)});
-    return {};
+    return runTransaction(db, [&]() -> Refusal {
+        // Two users of one name would make the login ambiguous.
+        if (hasSameKey(db, "SUser", {"UName"}, {std::string(name)}, id))
+            return {kUserRenameDuplicate, "UName"};
+        db.execute("UPDATE SUser SET UName = ?, UPass = ?, Remark = ?, thePY = ? WHERE ID = ?",
+                   {name, hashPassword(defaultPassword), remark, pinyinOf(name), asParam(id)});
+        return {};
+    });
 }
 
 std::int64_t userCount(Database& db) { return db.scalar("SELECT count(*) FROM SUser")->toInt(); }

@@ -42,7 +42,7 @@ const LookupDef& lookupDef(LookupList list) { return kDefs[index(list)]; }
 
 bool lessByGbk(const std::string& a, const std::string& b) { return compareNames(a, b) < 0; }
 
-LookupLists::LookupLists(Database& db) : db_(db) {}
+LookupLists::LookupLists(Database& db) : db_(db) { db_.listen(kListsChannel); }
 
 const std::vector<std::string>& LookupLists::load(LookupList list, std::string_view filter) {
     const LookupDef& def = lookupDef(list);
@@ -68,6 +68,20 @@ const std::vector<std::string>& LookupLists::load(LookupList list, std::string_v
 }
 
 void LookupLists::reloadTable(std::string_view table) {
+    reloadLists(table);
+    // The other clerks' programs reload theirs when they next look.
+    db_.notify(kListsChannel, table);
+}
+
+std::size_t LookupLists::followOtherClerks() {
+    // A message names a table; one that no list reads changes nothing.
+    const auto tables = db_.takeNotifications(kListsChannel);
+    for (const auto& table : tables)
+        reloadLists(table);
+    return tables.size();
+}
+
+void LookupLists::reloadLists(std::string_view table) {
     for (const auto& def : kDefs) {
         if (def.table != table)
             continue;

@@ -46,6 +46,10 @@ struct LookupDef {
 };
 
 const std::array<LookupDef, kLookupListCount>& lookupDefs();
+
+// The channel on which the programs of one server book tell each other
+// which table's lists to reload.
+inline constexpr std::string_view kListsChannel = "korvane_lists";
 const LookupDef& lookupDef(LookupList list);
 
 class LookupLists {
@@ -57,8 +61,12 @@ public:
     // Fills the list from the database (with the filter value for the person
     // and fleet-car lists) and tells the listeners.
     const std::vector<std::string>& load(LookupList list, std::string_view filter = {});
-    // Reloads every list read from the table, keeping each list's filter.
+    // Reloads every list read from the table, keeping each list's filter,
+    // and tells the other programs on a server book to do the same.
     void reloadTable(std::string_view table);
+    // Reloads the lists whose tables another program changed since the
+    // last look (a server book); returns the number of changes taken.
+    std::size_t followOtherClerks();
 
     const std::vector<std::string>& rows(LookupList list) const;
     const std::string& filter(LookupList list) const;
@@ -68,6 +76,8 @@ public:
     void unsubscribe(int id);
 
 private:
+    void reloadLists(std::string_view table);
+
     struct State {
         std::vector<std::string> rows;
         std::string filter;

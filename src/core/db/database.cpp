@@ -245,6 +245,14 @@ std::string Database::describe() const { return engine_->describe(); }
 
 void Database::lockUntilCommit(std::string_view key) { engine_->lockUntilCommit(key); }
 
+void Database::listen(std::string_view channel) { engine_->listen(channel); }
+
+void Database::notify(std::string_view channel, std::string_view message) { engine_->notify(channel, message); }
+
+std::vector<std::string> Database::takeNotifications(std::string_view channel) {
+    return engine_->takeNotifications(channel);
+}
+
 void Database::injectFailure(std::string_view table, std::string_view operation, std::string_view message) {
     engine_->injectFailure(table, operation, message);
 }

@@ -193,6 +193,13 @@ public:
     // the key, so that two connections drawing numbers of one table take
     // turns (the file book's writers take turns anyway).
     void lockUntilCommit(std::string_view key);
+    // The other programs on a server book: listen on a channel, tell them
+    // something (delivered at the commit when a transaction is open), take
+    // what they told since the last look (never what this program told).
+    // A file book has one program at a time: nothing is sent or received.
+    void listen(std::string_view channel);
+    void notify(std::string_view channel, std::string_view message);
+    std::vector<std::string> takeNotifications(std::string_view channel);
     // Tests only: every later change of the operation (INSERT, UPDATE,
     // DELETE) on the table fails with the message.
     void injectFailure(std::string_view table, std::string_view operation, std::string_view message);

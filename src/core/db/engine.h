@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/db/database.h"
 
@@ -58,6 +59,12 @@ public:
     // Holds, until the transaction ends, the lock that serialises the
     // writers of one key (a document table's numbers).
     virtual void lockUntilCommit(std::string_view key) = 0;
+    // Messages between the programs on one book: a program listens on a
+    // channel, tells the others (at the commit of the transaction, if one
+    // is open), and takes what the others told since it last looked.
+    virtual void listen(std::string_view channel) = 0;
+    virtual void notify(std::string_view channel, std::string_view message) = 0;
+    virtual std::vector<std::string> takeNotifications(std::string_view channel) = 0;
     // A trigger that refuses every change of the operation on the table
     // with the message (tests make a later statement of a change fail).
     virtual void injectFailure(std::string_view table, std::string_view operation, std::string_view message) = 0;

@@ -326,6 +326,29 @@ public:
 
     std::string describe() const override { return address_.display(); }
 
+    // Channel names are the program's own words, never typed text.
+    void listen(std::string_view channel) override { executeScript("LISTEN " + std::string(channel)); }
+
+    void notify(std::string_view channel, std::string_view message) override {
+        const std::string c(channel), m(message);
+        const char* values[] = {c.c_str(), m.c_str()};
+        checked(conn_, PQexecParams(conn_, "SELECT pg_notify($1, $2)", 2, nullptr, values, nullptr, nullptr, 0),
+                "notify");
+    }
+
+    std::vector<std::string> takeNotifications(std::string_view channel) override {
+        std::vector<std::string> out;
+        if (PQconsumeInput(conn_) == 0)
+            throw DbError(trimmed(PQerrorMessage(conn_)), 0, "takeNotifications");
+        const int self = PQbackendPID(conn_);
+        while (PGnotify* n = PQnotifies(conn_)) {
+            if (n->be_pid != self && channel == n->relname)
+                out.emplace_back(n->extra ? n->extra : "");
+            PQfreemem(n);
+        }
+        return out;
+    }
+
     void lockUntilCommit(std::string_view key) override {
         const std::string k(key);
         const char* values[] = {k.c_str()};

@@ -220,6 +220,10 @@ public:
     // A transaction holds the file's write lock from its start.
     void lockUntilCommit(std::string_view) override {}
 
+    void listen(std::string_view) override {}
+    void notify(std::string_view, std::string_view) override {}
+    std::vector<std::string> takeNotifications(std::string_view) override { return {}; }
+
     void injectFailure(std::string_view table, std::string_view operation, std::string_view message) override {
         const std::string t(table), op(operation);
         std::string quoted;

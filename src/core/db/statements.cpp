@@ -30,6 +30,7 @@ std::string updateByIdSql(std::string_view table, const std::vector<std::string_
 
 bool hasSameKey(Database& db, std::string_view table, const std::vector<std::string_view>& keyColumns,
                 const std::vector<std::string>& values, std::int64_t exceptId) {
+    db.lockUntilCommit("names " + std::string(table));
     std::string sql = "SELECT ID FROM " + std::string(table) + " WHERE ID <> ?";
     Params params{static_cast<long long>(exceptId)};
     for (std::size_t i = 0; i < keyColumns.size(); ++i) {

@@ -20,7 +20,9 @@ std::string updateByIdSql(std::string_view table, const std::vector<std::string_
 // Whether a row of the table other than the one with ID exceptId has the
 // same key: every key column equal to its value, the case of Latin letters
 // aside ("京a12345" is the plate 京A12345, "bob" the user Bob). This is the
-// duplicate test of every register and reference table.
+// duplicate test of every register and reference table. Inside the saving
+// transaction it holds the table's lock until the commit, so that two
+// clerks adding the same name at once take turns and the second is refused.
 bool hasSameKey(Database& db, std::string_view table, const std::vector<std::string_view>& keyColumns,
                 const std::vector<std::string>& values, std::int64_t exceptId = 0);
 

@@ -197,17 +197,23 @@ CarOutcome CarRegister::check(const CarValues& values, bool isNew) const {
 }
 
 CarOutcome CarRegister::add(const CarValues& values) {
-    CarOutcome outcome = check(values, true);
-    if (!outcome.stored())
-        return outcome;
-    std::vector<std::string_view> columns;
-    Params params;
-    for (const CarColumn& c : carColumns()) {
-        columns.push_back(c.name);
-        params.push_back(c.name == kBalance ? Value(Money()) : boundValue(c, values));
-    }
-    outcome.id = db_.insert(insertSql("SCar", columns), params);
-    lists_.reloadTable("SCar");
+    // The duplicate check and the new row stand together: a clerk adding
+    // the same plate at the same moment waits for this one and is refused.
+    CarOutcome outcome = runTransaction(db_, [&] {
+        CarOutcome checked = check(values, true);
+        if (!checked.stored())
+            return checked;
+        std::vector<std::string_view> columns;
+        Params params;
+        for (const CarColumn& c : carColumns()) {
+            columns.push_back(c.name);
+            params.push_back(c.name == kBalance ? Value(Money()) : boundValue(c, values));
+        }
+        checked.id = db_.insert(insertSql("SCar", columns), params);
+        return checked;
+    });
+    if (outcome.stored())
+        lists_.reloadTable("SCar");
     return outcome;
 }
 

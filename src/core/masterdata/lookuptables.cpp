@@ -292,36 +292,39 @@ Params LookupTable::bindValues(const LookupValues& values) const {
 }
 
 LookupOutcome LookupTable::add(const LookupValues& values) {
-    LookupOutcome outcome = check(values, true);
-    if (!outcome.stored())
-        return outcome;
-    const std::int64_t id = db_.insert(insertSql(def_.table, writtenColumns(def_)), bindValues(values));
-    lists_.reloadTable(def_.table);
-    outcome.row = rowOf(id);
+    // The duplicate check and the new row stand together (see hasSameKey).
+    LookupOutcome outcome = runTransaction(db_, [&] {
+        LookupOutcome checked = check(values, true);
+        if (checked.stored())
+            checked.row = rowOf(db_.insert(insertSql(def_.table, writtenColumns(def_)), bindValues(values)));
+        return checked;
+    });
+    if (outcome.stored())
+        lists_.reloadTable(def_.table);
     return outcome;
 }
 
 LookupOutcome LookupTable::modify(std::int64_t id, const LookupValues& values) {
-    LookupOutcome outcome = check(values, false);
-    if (!outcome.stored())
-        return outcome;
-    const std::string sql = updateByIdSql(def_.table, writtenColumns(def_));
-    Params params = bindValues(values);
-    params.emplace_back(static_cast<long long>(id));
-    {
-        // The card and the cars carrying it change together or not at all.
-        Transaction t(db_);
-        db_.execute(sql, params);
+    // The check, the row, and for a card the cars carrying it, change
+    // together or not at all.
+    LookupOutcome outcome = runTransaction(db_, [&] {
+        LookupOutcome checked = check(values, false);
+        if (!checked.stored())
+            return checked;
+        Params params = bindValues(values);
+        params.emplace_back(static_cast<long long>(id));
+        db_.execute(updateByIdSql(def_.table, writtenColumns(def_)), params);
         if (def_.carBalance) {
             const std::string balance = valueOf(values, def_.carBalance->balanceColumn);
             myESql(db_, "UPDATE SCar SET YYE = ? WHERE YNum = ?",
                    {isBlank(balance) ? Value() : Value(Money::parse(balance)),
                     valueOf(values, def_.carBalance->numberColumn)});
         }
-        t.commit();
-    }
-    lists_.reloadTable(def_.table);
-    outcome.row = rowOf(id);
+        checked.row = rowOf(id);
+        return checked;
+    });
+    if (outcome.stored())
+        lists_.reloadTable(def_.table);
     return outcome;
 }
 

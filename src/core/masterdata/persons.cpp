@@ -223,24 +223,31 @@ static std::vector<std::string_view> writtenColumns(const RosterDef& def) {
 }
 
 RosterOutcome Roster::add(const RosterValues& values) {
-    RosterOutcome outcome = check(values, true);
-    if (!outcome.stored())
-        return outcome;
-    const std::int64_t id = db_.insert(insertSql(def_.table, writtenColumns(def_)), bindValues(values));
-    lists_.reloadTable(def_.table);
-    outcome.row = row(id);
+    // The duplicate check and the new row stand together (see hasSameKey).
+    RosterOutcome outcome = runTransaction(db_, [&] {
+        RosterOutcome checked = check(values, true);
+        if (checked.stored())
+            checked.row = row(db_.insert(insertSql(def_.table, writtenColumns(def_)), bindValues(values)));
+        return checked;
+    });
+    if (outcome.stored())
+        lists_.reloadTable(def_.table);
     return outcome;
 }
 
 RosterOutcome Roster::modify(std::int64_t id, const RosterValues& values) {
-    RosterOutcome outcome = check(values, false);
-    if (!outcome.stored())
-        return outcome;
-    Params params = bindValues(values);
-    params.emplace_back(static_cast<long long>(id));
-    db_.execute(updateByIdSql(def_.table, writtenColumns(def_)), params);
-    lists_.reloadTable(def_.table);
-    outcome.row = row(id);
+    RosterOutcome outcome = runTransaction(db_, [&] {
+        RosterOutcome checked = check(values, false);
+        if (!checked.stored())
+            return checked;
+        Params params = bindValues(values);
+        params.emplace_back(static_cast<long long>(id));
+        db_.execute(updateByIdSql(def_.table, writtenColumns(def_)), params);
+        checked.row = row(id);
+        return checked;
+    });
+    if (outcome.stored())
+        lists_.reloadTable(def_.table);
     return outcome;
 }
 

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -41,6 +42,7 @@ TfrmMain::TfrmMain(AppContext& ctx, Prompter& prompter, QWidget* parent)
     buildMenu();
     buildToolbar();
     buildStatusBar();
+    followOtherClerks();
 }
 
 void TfrmMain::buildMenu() {
@@ -126,6 +128,22 @@ void TfrmMain::buildStatusBar() {
     book_->setObjectName("bookLabel");
     setElidedText(book_, qs(ctx_.bookDescription), 420);
     statusBar()->addPermanentWidget(book_);
+}
+
+void TfrmMain::followOtherClerks() {
+    // On a server book, a driver or car another clerk adds reaches every
+    // open drop-down here within seconds. A failure is shown once; the
+    // looking then stops until the next start.
+    if (ctx_.db.kind() != Database::Kind::PostgreSql)
+        return;
+    auto* timer = new QTimer(this);
+    timer->setObjectName("followOtherClerks");
+    timer->setInterval(kFollowIntervalMs);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        if (!guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.followOtherClerks(); }))
+            timer->stop();
+    });
+    timer->start();
 }
 
 QLabel* TfrmMain::statusPanel(int index) const { return panels_.value(index); }

@@ -42,10 +42,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // How often a program on a server book looks for other clerks' changes.
+    static constexpr int kFollowIntervalMs = 2000;
+
 private:
     void buildMenu();
     void buildToolbar();
     void buildStatusBar();
+    void followOtherClerks();
     void openUrl(const std::string& url);
     void openWindow(int top, int item);
     void loadBackground();
