@@ -12,6 +12,8 @@
 #include "core/book/settings.h"
 #include "core/book/book.h"
 #include "core/files/instancelock.h"
+#include "core/printing/printforms.h"
+#include "core/vehicleuse/ddkind.h"
 #include "core/schema/schema.h"
 #include "support.h"
 
@@ -154,9 +156,25 @@ TEST(BookCopy, CopiesEveryRowWithItsIdAndGivesNoIdTwice) {
     EXPECT_EQ(source.scalar("SELECT count(*) FROM UWX")->toInt(), 0);
     EXPECT_EQ(server.insert("INSERT INTO UWX (theNum) VALUES ('WX0001')"), 1);
 
-    // The copied book is a working book: its users log in.
+    // The copied book is a working book: its users log in, its trip list
+    // has the same footer and its printed forms the same texts.
     Session session;
     EXPECT_TRUE(login(server, "Bob", "271828", Date{2026, 12, 13}, session).ok);
+    const Filter all = buildFilter(ddKind(), {});
+    const Totals before = listTotals(source, ddKind(), all), after = listTotals(server, ddKind(), all);
+    EXPECT_EQ(after.count, before.count);
+    EXPECT_EQ(after.sums, before.sums);
+    const auto texts = [](const PageLayout& layout) {
+        std::vector<std::string> out;
+        for (const auto& page : layout.pages)
+            for (const auto& block : page.blocks)
+                for (const auto& text : block.texts())
+                    out.push_back(text);
+        return out;
+    };
+    const auto printedBefore = texts(printDocuments(source, DocumentKind::DD, Filter(), "2026-12-13 08:00"));
+    ASSERT_FALSE(printedBefore.empty());
+    EXPECT_EQ(texts(printDocuments(server, DocumentKind::DD, Filter(), "2026-12-13 08:00")), printedBefore);
 }
 
 TEST(BookCopy, RefusesABookOnTheServerAndLeavesNothingOfAFailedCopy) {
