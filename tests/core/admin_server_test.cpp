@@ -15,6 +15,7 @@
 #include "core/printing/printforms.h"
 #include "core/vehicleuse/ddkind.h"
 #include "core/schema/schema.h"
+#include "admintool.h"
 #include "support.h"
 
 using namespace korvane;
@@ -90,28 +91,11 @@ std::vector<std::vector<std::string>> rowsOf(Database& db, const TableDef& t) {
     return rows;
 }
 
-struct AdminRun {
-    int exit;
-    std::string out;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using AdminRun = korvane::testing::CommandRun;
+const auto& quote = korvane::testing::shellQuote;
 
 AdminRun admin(const std::filesystem::path& home, const std::string& args, const std::string& input = "") {
-    std::string cmd = "printf %s " + quote(input) + " | " + quote(KORVANE_ADMIN_EXE) + " --home " +
-                      quote(home.string()) + " " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
-        out.append(buf.data(), n);
-    int status = ::pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return korvane::testing::runAdmin(home, args, input);
 }
 
 // A home folder whose korvane.ini names a server database.

@@ -13,6 +13,7 @@
 #include "core/book/settings.h"
 #include "core/book/book.h"
 #include "core/schema/schema.h"
+#include "admintool.h"
 #include "support.h"
 
 using namespace korvane;
@@ -20,30 +21,13 @@ using korvane::testing::TempDir;
 
 namespace {
 
-struct AdminRun {
-    int exit;
-    std::string out;
-};
+using AdminRun = korvane::testing::CommandRun;
+using korvane::testing::runAdmin;
+const auto& quote = korvane::testing::shellQuote;
 
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// env: assignments put before the tool, e.g. "KORVANE_CRASH_AT=switched".
 AdminRun admin(const std::filesystem::path& home, const std::string& args, const std::string& input = "",
                const std::string& env = "") {
-    std::string cmd = "printf %s " + quote(input) + " | " + (env.empty() ? "" : "env " + env + " ") +
-                      quote(KORVANE_ADMIN_EXE) + " --home " + quote(home.string()) + " " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
-        out.append(buf.data(), n);
-    int status = ::pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+    return runAdmin(home, args, input, env);
 }
 
 } // namespace

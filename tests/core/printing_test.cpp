@@ -13,6 +13,7 @@
 #include "core/db/filter.h"
 #include "core/printing/printforms.h"
 #include "core/text/money.h"
+#include "admintool.h"
 #include "support.h"
 
 using namespace korvane;
@@ -356,27 +357,9 @@ TEST_F(PrintForms, RepairPrintsHeadOnceEveryLineAndFootAfterTheLast) {
 
 namespace {
 
-struct Outcome {
-    int exit;
-    std::string out;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-Outcome run(const std::string& cmd) {
-    FILE* p = ::popen((cmd + " 2>&1").c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p))
-        out.append(buf.data(), n);
-    int status = ::pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using Outcome = korvane::testing::CommandRun;
+const auto& quote = korvane::testing::shellQuote;
+const auto& run = korvane::testing::runCommand;
 
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
