@@ -1,9 +1,11 @@
 // bench_core: the shared services and the vehicle-use management list
 // against a book.
 //
-// The book is the one of the home folder named by KORVANE_BENCH_HOME; without
-// it a tiny book is generated into a temporary folder (and removed again), so
-// that the benchmarks always run. Google Benchmark flags pass through, e.g.
+// The book is the one of the home folder named by KORVANE_BENCH_HOME: its
+// file book, or the server book when its korvane.ini says
+// [Database] Engine=postgresql. Without it a tiny file book is generated into
+// a temporary folder (and removed again), so that the benchmarks always run.
+// Google Benchmark flags pass through, e.g.
 //   KORVANE_BENCH_HOME=build/bench-home build/bench/bench_core
 //       --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 // (one command line).
@@ -181,16 +183,27 @@ void BM_UddSave(benchmark::State& state) {
     }
 }
 
-// Prints how the planner runs a statement.
+// Prints how the planner runs a statement (each engine has its own words).
 std::string plan(Database& db, const std::string& sql) {
-    Query q = db.query("EXPLAIN QUERY PLAN " + sql);
+    const bool server = db.kind() == Database::Kind::PostgreSql;
+    Query q = db.query((server ? "EXPLAIN " : "EXPLAIN QUERY PLAN ") + sql);
     std::string text;
     while (q.next()) {
+        std::string line = q.getText(q.columnCount() - 1);
+        if (server)
+            line.erase(0, line.find_first_not_of(' '));
         if (!text.empty())
             text += "; ";
-        text += q.getText(q.columnCount() - 1);
+        text += line;
     }
     return text;
+}
+
+// Whether a plan reads and sorts every row before the first one arrives.
+bool sortsEveryRow(const Database& db, const std::string& plan) {
+    if (db.kind() == Database::Kind::PostgreSql)
+        return plan.find("Sort") != std::string::npos;
+    return plan.find("TEMP B-TREE") != std::string::npos;
 }
 
 void printPlans(Database& db) {
@@ -201,7 +214,7 @@ void printPlans(Database& db) {
               << "query plan, list LIMIT 100:  " << limited << "\n"
               << "query plan, totals:          " << totals << "\n";
     for (const auto* p : {&list, &limited})
-        if (p->find("TEMP B-TREE") != std::string::npos)
+        if (sortsEveryRow(db, *p))
             std::cout << "WARNING: the list is sorted after reading every row; no index gives its order\n";
     std::cout << std::endl;
 }
@@ -248,9 +261,12 @@ int main(int argc, char** argv) {
         g_busyCar = busy->toText();
         auto uses = db.scalar("SELECT count(*) FROM UDD WHERE CarNum = ?", {g_busyCar});
         auto all = db.scalar("SELECT count(*) FROM UDD");
-        std::cout << "book: " << folder.databaseFile().string() << " ("
-                  << std::filesystem::file_size(folder.databaseFile()) << " bytes, " << all->toInt()
-                  << " vehicle-use documents)\n"
+        std::cout << "book: " << db.describe() << " (";
+        if (db.kind() == Database::Kind::SqlCipher)
+            std::cout << std::filesystem::file_size(db.file()) << " bytes";
+        else
+            std::cout << "server, " << db.scalar("SELECT pg_database_size(current_database())")->toInt() << " bytes";
+        std::cout << ", " << all->toInt() << " vehicle-use documents)\n"
                   << "car of myRetCarLC / myRetCarD: " << g_busyCar << " (" << uses->toInt() << " documents)\n";
         printPlans(db);
 
