@@ -158,6 +158,36 @@ TEST_F(DatabaseTest, SameStatementRunsWhileItIsBeingRead) {
     EXPECT_EQ(pairs, (std::vector<std::string>{"aa", "ab", "ac", "bb", "bc", "cc"}));
 }
 
+TEST_F(DatabaseTest, ALongListBeingReadHoldsUpNoSave) {
+    runTransaction(db, [&] {
+        for (int i = 0; i < 2500; ++i)
+            db.execute("INSERT INTO SDepartment (DName) VALUES (?)", {"部门" + std::to_string(10000 + i)});
+    });
+    Query list = db.cursor("SELECT DName FROM SDepartment WHERE DName LIKE ? ORDER BY DName", {"部门%"});
+    Query second = db.cursor("SELECT count(*) FROM SDepartment");
+    ASSERT_TRUE(list.next());
+    EXPECT_EQ(list.getText(0), "部门10000");
+    // A save while the lists are open goes through at once.
+    runTransaction(db, [&] { db.execute("INSERT INTO SDepartment (DName) VALUES ('部门99999')"); });
+    EXPECT_FALSE(db.inTransaction());
+    // The list reads on past the server's first batch; whether it also
+    // shows the row saved meanwhile is the engine's affair.
+    int rows = 1;
+    std::string previous = "部门10000";
+    while (list.next()) {
+        EXPECT_LT(previous, list.getText(0));
+        previous = list.getText(0);
+        ++rows;
+    }
+    EXPECT_GE(rows, 2500);
+    ASSERT_TRUE(second.next());
+    EXPECT_GE(second.getInt(0), 2500);
+    // A list read anew sees the save.
+    Query again = db.cursor("SELECT count(*) FROM SDepartment");
+    ASSERT_TRUE(again.next());
+    EXPECT_EQ(again.getInt(0), 2501);
+}
+
 TEST_F(DatabaseTest, WrongParameterCountAndBadSqlAreErrors) {
     EXPECT_THROW(db.query("SELECT ? + ?", {1}), DbError);
     EXPECT_THROW(db.execute("SELEKT 1"), DbError);

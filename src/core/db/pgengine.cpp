@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -107,9 +108,53 @@ Result checked(PGconn* conn, PGresult* raw, const std::string& sql) {
     throw DbError(message, code, sql, isConflict(state));
 }
 
+// The connection the long lists are read on. A cursor the server reads a
+// batch at a time lives in a transaction; on the connection that saves, that
+// transaction would hold every later save. So the lists have a connection
+// of their own, opened at the first list, whose read-only transaction stays
+// open while any list cursor is open (the lists see the book as it was
+// when their query ran, as on the file book).
+class Reader {
+public:
+    explicit Reader(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+    ~Reader() { PQfinish(conn_); }
+
+    PGconn* open() {
+        if (!conn_) {
+            conn_ = PQconnectdb(conninfo_.c_str());
+            if (PQstatus(conn_) != CONNECTION_OK) {
+                std::string why = trimmed(PQerrorMessage(conn_));
+                PQfinish(conn_);
+                conn_ = nullptr;
+                throw DbError("无法连接数据库服务器：" + why);
+            }
+            PQsetClientEncoding(conn_, "UTF8");
+        }
+        if (cursors_ == 0)
+            checked(conn_, PQexec(conn_, "BEGIN READ ONLY"), "BEGIN READ ONLY");
+        ++cursors_;
+        return conn_;
+    }
+
+    void close(const std::string& cursor) noexcept {
+        if (!conn_ || cursors_ == 0)
+            return;
+        if (PQtransactionStatus(conn_) == PQTRANS_INTRANS)
+            PQclear(PQexec(conn_, ("CLOSE " + cursor).c_str()));
+        if (--cursors_ == 0)
+            PQclear(PQexec(conn_, "ROLLBACK"));
+    }
+
+private:
+    std::string conninfo_;
+    PGconn* conn_ = nullptr;
+    int cursors_ = 0;
+};
+
 class PgStatement final : public EngineStatement {
 public:
-    PgStatement(PGconn* conn, std::string sql, bool streaming) : conn_(conn), sql_(std::move(sql)), streaming_(streaming) {
+    PgStatement(PGconn* conn, std::string sql, std::shared_ptr<Reader> reader)
+        : conn_(conn), sql_(std::move(sql)), streaming_(reader != nullptr), reader_(std::move(reader)) {
         auto [text, count] = numberPlaceholders(sql_);
         pgsql_ = std::move(text);
         count_ = count;
@@ -229,12 +274,14 @@ private:
             raw.push_back(null_[i] ? nullptr : values_[i].c_str());
         if (streaming_) {
             closeCursor();
-            const std::string declare = "DECLARE " + name_ + " NO SCROLL CURSOR WITH HOLD FOR " + pgsql_;
-            checked(conn_,
-                    PQexecParams(conn_, declare.c_str(), static_cast<int>(raw.size()), nullptr, raw.data(), nullptr,
+            PGconn* reading = reader_->open();
+            declared_ = true;
+            const std::string declare = "DECLARE " + name_ + " NO SCROLL CURSOR FOR " + pgsql_;
+            checked(reading,
+                    PQexecParams(reading, declare.c_str(), static_cast<int>(raw.size()), nullptr, raw.data(), nullptr,
                                  nullptr, 0),
                     sql_);
-            declared_ = true;
+            readingConn_ = reading;
             fetch();
         } else {
             result_ = checked(conn_,
@@ -249,14 +296,14 @@ private:
 
     void fetch() {
         const std::string sql = "FETCH FORWARD " + std::to_string(kFetchRows) + " FROM " + name_;
-        result_ = checked(conn_, PQexec(conn_, sql.c_str()), sql_);
+        result_ = checked(readingConn_, PQexec(readingConn_, sql.c_str()), sql_);
     }
     void closeCursor() noexcept {
         if (!declared_)
             return;
         declared_ = false;
-        if (PQstatus(conn_) == CONNECTION_OK && PQtransactionStatus(conn_) != PQTRANS_INERROR)
-            PQclear(PQexec(conn_, ("CLOSE " + name_).c_str()));
+        readingConn_ = nullptr;
+        reader_->close(name_);
     }
 
     PGconn* conn_;
@@ -265,6 +312,8 @@ private:
     std::string name_;
     int count_ = 0;
     bool streaming_;
+    std::shared_ptr<Reader> reader_;
+    PGconn* readingConn_ = nullptr;
     bool started_ = false;
     bool declared_ = false;
     std::vector<std::string> values_;
@@ -276,7 +325,8 @@ private:
 
 class PgEngine final : public Engine {
 public:
-    PgEngine(PGconn* conn, ServerAddress address) : conn_(conn), address_(std::move(address)) {}
+    PgEngine(PGconn* conn, ServerAddress address)
+        : conn_(conn), address_(std::move(address)), reader_(std::make_shared<Reader>(address_.conninfo())) {}
     ~PgEngine() override { PQfinish(conn_); }
 
     void configure() {
@@ -294,7 +344,7 @@ public:
     Database::Kind kind() const override { return Database::Kind::PostgreSql; }
 
     std::unique_ptr<EngineStatement> prepare(const std::string& sql, bool streaming) override {
-        return std::make_unique<PgStatement>(conn_, sql, streaming);
+        return std::make_unique<PgStatement>(conn_, sql, streaming ? reader_ : nullptr);
     }
 
     void executeScript(const std::string& sql) override { checked(conn_, PQexec(conn_, sql.c_str()), sql); }
@@ -378,6 +428,7 @@ public:
 private:
     PGconn* conn_;
     ServerAddress address_;
+    std::shared_ptr<Reader> reader_;
 };
 
 } // namespace
