@@ -43,8 +43,8 @@ protected:
                         {t.date, t.num, t.del, t.date, t.car, t.b, t.f, Money::parse(t.cb), Money::parse(t.gl),
                          Money::parse(t.tc), t.remark, t.dept, t.fleet});
     }
-    std::unique_ptr<DocListWindow> window(DocListWindow::Role role) {
-        return std::make_unique<DocListWindow>(*ctx, prompter, ddKind(), role, QStringLiteral("用车单管理"));
+    std::unique_ptr<DocListWindow> window(const DocKind& kind) {
+        return std::make_unique<DocListWindow>(*ctx, prompter, kind, QStringLiteral("用车单管理"));
     }
     static QStringList column(DocListWindow& w, const QString& caption) {
         QStringList out;
@@ -67,7 +67,7 @@ TEST_F(DocListTest, NothingBeforeTheFirstQueryThenEveryLiveDocumentNewestFirst) 
     add({"1404010001", "2014-04-01", "京A1", 100, 150, "0.8", "10", "5"});
     add({"1405010004", "2014-05-01", "京A2", 0, 0, "0", "0", "0"});
     add({"1405020001", "2014-05-02", "京A1", 0, 0, "0", "0", "0", "是"});
-    auto w = window(DocListWindow::Role::Query);
+    auto w = window(ddQueryKind());
     EXPECT_EQ(w->model(), nullptr);
     EXPECT_FALSE(w->actionButton()->isEnabled());
     w->queryButton()->click();
@@ -114,7 +114,7 @@ TEST_F(DocListTest, FiltersOfTickedRowsOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto w = window(DocListWindow::Role::Manage);
+        auto w = window(ddManageKind());
         c.set(*w);
         w->queryButton()->click();
         EXPECT_EQ(column(*w, QStringLiteral("用车单号")), c.found);
@@ -138,7 +138,7 @@ TEST_F(DocListTest, ControlsTickTheirBoxAndNarrowDependentLists) {
                           "INSERT INTO SPerson (DName, PName) VALUES ('办公室', '张三'), ('车队', '李四');"
                           "INSERT INTO SFleet (FName) VALUES ('一队');"
                           "INSERT INTO SCar (theNum, FName) VALUES ('京A1', '一队'), ('京A2', '二队');");
-    auto w = window(DocListWindow::Role::Manage);
+    auto w = window(ddManageKind());
     qobject_cast<QDateEdit*>(w->filterControl(BDate))->setDate(QDate(2020, 1, 1));
     EXPECT_TRUE(w->filterBox(BDate)->isChecked());
     EXPECT_FALSE(w->filterBox(FDate)->isChecked());
@@ -176,7 +176,7 @@ TEST_F(DocListTest, ControlsTickTheirBoxAndNarrowDependentLists) {
 
 TEST_F(DocListTest, DeleteNeedsRowsTheRightAndAYes) {
     add({"1404010001", "2014-04-01", "京A1", 0, 0, "0", "0", "0"});
-    auto w = window(DocListWindow::Role::Manage);
+    auto w = window(ddManageKind());
     w->deleteCurrent(); // no query yet: nothing
     w->queryButton()->click();
     ctx->session.rightDelete = false;
@@ -196,7 +196,7 @@ TEST_F(DocListTest, DeleteNeedsRowsTheRightAndAYes) {
 
 TEST_F(DocListTest, ModifyNeedsTheRightAndRefreshesAfterASave) {
     add({"1404010001", "2014-04-01", "京A1", 0, 0, "0", "0", "0"});
-    auto w = window(DocListWindow::Role::Manage);
+    auto w = window(ddManageKind());
     std::vector<std::int64_t> asked;
     w->modifyHandler = [&](std::int64_t id) {
         asked.push_back(id);
@@ -232,7 +232,7 @@ TEST_F(DocListTest, PrintSelectionIsTheListedDocumentsOrTheCurrentOne) {
     add({"1404010002", "2014-04-01", "京A2", 0, 0, "0", "0", "0"});
     add({"1404010003", "2014-04-01", "京A1", 0, 0, "0", "0", "0"});
     ctx->db.executeScript("INSERT INTO SCar (theNum) VALUES ('京A1'), ('京A2')");
-    auto w = window(DocListWindow::Role::Print);
+    auto w = window(ddPrintKind());
     tick(*w, Car, "京A1");
     w->queryButton()->click();
     PageLayout listed = w->printLayout(w->filter());
@@ -253,7 +253,7 @@ TEST_F(DocListTest, LargeListsAreReadAsTheyScroll) {
         }
         tx.commit();
     }
-    auto w = window(DocListWindow::Role::Manage);
+    auto w = window(ddManageKind());
     w->queryButton()->click();
     EXPECT_LT(w->model()->rowCount(), 1000);
     EXPECT_EQ(w->countLabel()->text(), QStringLiteral("用车记录：1000"));
