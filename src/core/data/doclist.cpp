@@ -285,6 +285,24 @@ std::vector<std::vector<Value>> ListCursor::fetch(std::size_t n) {
     return rows;
 }
 
+std::unique_ptr<ListCursor> openList(Database& db, const DocKind& kind, const Filter& filter) {
+    return std::make_unique<ListCursor>(db, querySql(kind, filter), filter.params());
+}
+
+std::unique_ptr<ListCursor> openDetail(Database& db, const DocKind& kind, std::int64_t id) {
+    if (!kind.detail)
+        throw std::invalid_argument("list without a detail pane");
+    return std::make_unique<ListCursor>(db, detailSql(*kind.detail), Params{static_cast<long long>(id)});
+}
+
+Filter currentOnlyFilter(const DocKind& kind, std::int64_t id) {
+    if (!kind.hasRowId())
+        throw std::invalid_argument("list without a row id");
+    Filter one;
+    one.add(std::string(kind.source.idColumn) + " = ?", {static_cast<long long>(id)});
+    return one;
+}
+
 Date rangeStart(const Date& login) { return addMonths(login, -1); }
 
 } // namespace korvane

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -299,6 +300,14 @@ private:
     std::vector<std::string> columns_;
     bool atEnd_ = false;
 };
+
+// The rows a window lists (querySql of the filter), read as it scrolls.
+std::unique_ptr<ListCursor> openList(Database& db, const DocKind& kind, const Filter& filter);
+// The detail pane's rows of the row with that id.
+std::unique_ptr<ListCursor> openDetail(Database& db, const DocKind& kind, std::int64_t id);
+// The filter of the one row with that id (the current document of a
+// print window); only a list with a row id has one.
+Filter currentOnlyFilter(const DocKind& kind, std::int64_t id);
 
 // The first day of the default date range: the login date minus a month.
 Date rangeStart(const Date& login);

@@ -389,7 +389,7 @@ void DocListWindow::myRef() {
         types.push_back(c.type);
         widths.push_back(c.width);
     }
-    auto cursor = std::make_unique<ListCursor>(ctx_.db, querySql(kind_, filter_), filter_.params());
+    auto cursor = openList(ctx_.db, kind_, filter_);
     Totals totals = listTotals(ctx_.db, kind_, filter_);
     auto* model = new ResultModel(std::move(cursor), std::move(types), this);
     model->reportFailuresTo(this, prompter_, ctx_.log);
@@ -431,7 +431,7 @@ void DocListWindow::refreshDetail() {
         types.push_back(c.type);
         widths.push_back(c.width);
     }
-    auto cursor = std::make_unique<ListCursor>(ctx_.db, detailSql(pane), Params{static_cast<long long>(currentId())});
+    auto cursor = openDetail(ctx_.db, kind_, currentId());
     auto* model = new ResultModel(std::move(cursor), std::move(types), this);
     model->reportFailuresTo(this, prompter_, ctx_.log);
     QAbstractItemModel* old = detailGrid_->model();
@@ -587,8 +587,7 @@ void DocListWindow::printCurrent() {
     if (!hasRows() || !rowsHaveIds())
         return;
     // The document of the current row, by its id (the hidden last column).
-    Filter one;
-    one.add(std::string(kind_.source.idColumn) + " = ?", {static_cast<long long>(currentId())});
+    const Filter one = currentOnlyFilter(kind_, currentId());
     printWithPreview(ctx_, prompter_, this, [this, one](Database&) { return printLayout(one); });
 }
 
