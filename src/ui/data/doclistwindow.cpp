@@ -454,11 +454,11 @@ std::int64_t DocListWindow::currentId() const {
     return model_->value(row, idColumn()).toInt();
 }
 
-QString DocListWindow::currentValue(const QString& caption) const {
+QString DocListWindow::currentValue(std::string_view expr) const {
     if (!hasRows())
         return {};
     const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
-    const int col = model_->columnOf(caption);
+    const int col = resultColumnOf(kind_, expr);
     return col < 0 ? QString() : qs(model_->value(row, col).toText());
 }
 

@@ -73,7 +73,9 @@ public:
     std::int64_t currentId() const;
     // Makes the document with that ID the current row, if it is listed.
     void selectDocument(std::int64_t id);
-    QString currentValue(const QString& caption) const;
+    // The current row's value of the list column with that expression
+    // (empty on an empty list or when the query has no such column).
+    QString currentValue(std::string_view expr) const;
 
     // The handler of one of the description's actions; it gets the current
     // document's id and returns whether it changed something (the list is
