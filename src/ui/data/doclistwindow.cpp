@@ -352,7 +352,7 @@ void DocListWindow::setFilterValue(int row, const QString& value) {
 }
 
 void DocListWindow::runQuery() {
-    if (refuseUnacceptedField(this, prompter_))
+    if (exporting_ || refuseUnacceptedField(this, prompter_))
         return;
     Filter f = buildFilter(kind_, filterValues());
     Filter previous = filter_;
@@ -551,7 +551,7 @@ void DocListWindow::deleteCurrent() {
 }
 
 void DocListWindow::exportList() {
-    if (!hasRows() && !queried_)
+    if (exporting_ || (!hasRows() && !queried_))
         return;
     if (!ctx_.session.rightExport)
         return;
@@ -559,10 +559,17 @@ void DocListWindow::exportList() {
     std::int64_t rows = 0;
     if (!guarded(this, prompter_, ctx_.log, [&] { rows = listCount(ctx_.db, kind_, filter_); }))
         return;
+    // The export shows its progress between batches, and the window takes
+    // no new query meanwhile; it writes the filter as it was when it began.
+    exporting_ = true;
+    query_->setEnabled(false);
     runExport(ctx_, prompter_, this, std::string(kind_.exportTitle), rows,
-              [this](const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
-                  exportDocumentList(ctx_.db, kind_, filter_, ctx_.session.organisation.name, file, progress);
+              [this, filter = filter_](const std::filesystem::path& file,
+                                       const std::function<bool(std::int64_t)>& progress) {
+                  exportDocumentList(ctx_.db, kind_, filter, ctx_.session.organisation.name, file, progress);
               });
+    exporting_ = false;
+    query_->setEnabled(true);
 }
 
 PageLayout DocListWindow::printLayout(const Filter& filter) const {

@@ -128,6 +128,7 @@ private:
     QMenu* menu_;
     Filter filter_;
     bool queried_ = false;
+    bool exporting_ = false; // an export runs: no new query until it ends
 };
 
 } // namespace korvane
