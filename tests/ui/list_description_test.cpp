@@ -289,9 +289,13 @@ TEST_F(ListDescriptionTest, TheDescriptionSaysWhichButtonsAndMenuItemsTheWindowO
 }
 
 TEST_F(ListDescriptionTest, AnActionWithoutAHandlerStaysDisabledAndOneNeedsNoQueryIfSoDescribed) {
-    DocKind kind = testKind();
-    kind.actions = {{"approve", "审核"}, {"orphan", "作废"}, {"new", "新增", true, true, ListAction::Right::None, false}};
-    DocListWindow w(*ctx, prompter, kind, QStringLiteral("测试"));
+    // The description is a temporary: the window keeps its own copy.
+    DocListWindow w(*ctx, prompter, [] {
+        DocKind kind = testKind();
+        kind.actions = {
+            {"approve", "审核"}, {"orphan", "作废"}, {"new", "新增", true, true, ListAction::Right::None, false}};
+        return kind;
+    }(), QStringLiteral("测试"));
     int added = 0;
     w.onAction("approve", [](std::int64_t) { return false; });
     w.onAction("new", [&](std::int64_t) {
