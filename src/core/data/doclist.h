@@ -15,9 +15,12 @@
 //     on a line and how wide their fields are;
 //   - the totals of the footer (or of the export's 合计 row only), the
 //     count caption, the export's title and columns, the printed form;
-//   - extra actions (button, menu item, right; the window gives handlers),
-//     guards before modify and delete, a deletion's side effects (run in its
-//     transaction), a detail pane of the current row, a grouped form.
+//   - what the window offers (modify, delete, double click, export, print
+//     the listed documents or the current one), extra actions (button, menu
+//     item, right, before or after the first query; the window gives
+//     handlers), guards before modify and delete, a deletion's side effects
+//     (run in its transaction), a detail pane of the current row, a grouped
+//     form (which the window and the export then show instead of the list).
 // Parts refer to each other by expression, never by caption;
 // descriptionFaults() finds a reference that names nothing. The vehicle-use
 // lists (vehicleuse/ddkind.cpp) are a whole description in some sixty lines
