@@ -2,6 +2,8 @@
 // in the deletion's own transaction, on a small description of the tests' own.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/data/doclist.h"
 #include "core/vehicleuse/ddkind.h"
 #include "support.h"
@@ -17,7 +19,7 @@ DocKind guardedKind() {
     DocKind k = ddKind();
     auto approved = [](Database& db, std::int64_t id) {
         auto v = db.scalar("SELECT DQT FROM UDD WHERE ID = ?", {static_cast<long long>(id)});
-        return v && v->toText() == "是" ? std::string("用车单 已经 审核，不能删除！") : std::string();
+        return v && v->toText() == "是" ? Refusal{"用车单 已经 审核，不能删除！"} : Refusal{};
     };
     k.modifyGuard = approved;
     k.deleteGuard = approved;
@@ -47,15 +49,17 @@ protected:
 };
 
 TEST_F(DocActionsTest, GuardRefusesAndNothingChanges) {
-    EXPECT_EQ(modifyRefusal(db, kind, idOf("2")), "用车单 已经 审核，不能删除！");
-    EXPECT_EQ(modifyRefusal(db, kind, idOf("1")), "");
-    EXPECT_EQ(softDelete(db, kind, idOf("2")), "用车单 已经 审核，不能删除！");
+    const Refusal approved{"用车单 已经 审核，不能删除！", ""};
+    EXPECT_EQ(modifyRefusal(db, kind, idOf("2")), approved);
+    EXPECT_EQ(modifyRefusal(db, kind, idOf("1")), Refusal{});
+    EXPECT_EQ(deleteRefusal(db, kind, idOf("2")), approved);
+    EXPECT_EQ(softDelete(db, kind, idOf("2")), approved);
     EXPECT_EQ(del("2"), "否");
     EXPECT_EQ(balance(), 0);
 }
 
 TEST_F(DocActionsTest, DeletionAndItsSideEffectStandOrFallTogether) {
-    EXPECT_EQ(softDelete(db, kind, idOf("1")), "");
+    EXPECT_EQ(softDelete(db, kind, idOf("1")), Refusal{});
     EXPECT_EQ(del("1"), "是");
     EXPECT_EQ(balance(), 50000);
 
@@ -84,4 +88,32 @@ TEST_F(DocActionsTest, GroupedListCountsAndSumsPerKeyLargestFirst) {
     EXPECT_EQ(rows, (std::vector<std::string>{"京B2 1 200000 0", "京A1 2 100000 20000"}));
     k.grouping->keys = {"NoSuchColumn"};
     EXPECT_THROW(groupedSql(k, Filter()), std::invalid_argument);
+}
+
+TEST_F(DocActionsTest, AGroupingNamesListColumnsATotalAndNothingThatActsOnARow) {
+    DocKind k = ddKind();
+    k.actions.clear();
+    k.exportColumns = {{"CarNum"}, {kGroupCount}, {"M_GL", false, true}};
+    k.grouping = Grouping{{"CarNum"}, "单据数", "M_GL"};
+    EXPECT_EQ(descriptionFaults(k), std::vector<std::string>{});
+
+    struct Case {
+        const char* what;
+        std::function<void(DocKind&)> change;
+        std::vector<std::string> faults;
+    } cases[] = {
+        {"key", [](DocKind& d) { d.grouping->keys = {"NoSuchColumn"}; },
+         {"grouping by no list column: NoSuchColumn", "export of no grouped column: CarNum"}},
+        {"no key", [](DocKind& d) { d.grouping->keys.clear(); },
+         {"grouping without a key", "export of no grouped column: CarNum"}},
+        {"order", [](DocKind& d) { d.grouping->orderByTotal = "CarNum"; }, {"grouping ordered by no total: CarNum"}},
+        {"export", [](DocKind& d) { d.exportColumns.push_back({"Remark"}); }, {"export of no grouped column: Remark"}},
+        {"action", [](DocKind& d) { d.actions = {{"approve", "审核"}}; }, {"action on grouped rows: approve"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocKind changed = k;
+        c.change(changed);
+        EXPECT_EQ(descriptionFaults(changed), c.faults);
+    }
 }

@@ -12,9 +12,13 @@
 namespace {
 
 std::vector<std::string> offendingLines(const std::filesystem::path& dir) {
-    // SQL words inside a string literal, or the statement API called directly.
-    const std::regex sql(R"re("[^"]*\b(SELECT|Select|select|UPDATE|INSERT INTO|DELETE FROM|CREATE TABLE|DROP)\b)re");
-    const std::regex api(R"re(\.(query|execute|executeScript|scalar)\s*\(|\bTransaction\s+\w+\s*\()re");
+    // SQL words or a bound comparison inside a string literal, or the
+    // statement API called directly (a cursor too, made by hand or by the
+    // database).
+    const std::regex sql(
+        R"re("[^"]*(\b(SELECT|Select|select|UPDATE|INSERT INTO|DELETE FROM|CREATE TABLE|DROP|WHERE|Where|where)\b|=\s*\?))re");
+    const std::regex api(R"re(\.(query|execute|executeScript|scalar|cursor)\s*\(|\bTransaction\s+\w+\s*\()re"
+                         R"re(|\bListCursor\s*>\s*\(|\bListCursor\s+\w+\s*[({]|\bnew\s+ListCursor\b)re");
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
         const auto ext = e.path().extension();
@@ -40,8 +44,12 @@ TEST(Layering, WindowsHoldNoSqlAndCallNoStatementDirectly) {
     const std::filesystem::path probe = std::filesystem::temp_directory_path() / "korvane-layering-probe";
     std::filesystem::create_directories(probe);
     std::ofstream(probe / "w.cpp") << "void f(Database& db) {\n  db.execute(\"UPDATE SCar SET x = 1\");\n"
-                                      "  Transaction tx(db);\n  auto s = \"ok\";\n}\n";
-    EXPECT_EQ(offendingLines(probe).size(), 2u);
+                                      "  Transaction tx(db);\n  auto s = \"ok\";\n"
+                                      "  auto c = std::make_unique<ListCursor>(db, sql, {});\n"
+                                      "  ListCursor plain(db, sql, {});\n  auto q = db.cursor(sql, {});\n"
+                                      "  f.add(id + \" = ?\", {1});\n  auto w = \" WHERE x\";\n"
+                                      "  std::unique_ptr<ListCursor> kept;\n}\n";
+    EXPECT_EQ(offendingLines(probe).size(), 7u);
     std::filesystem::remove_all(probe);
 }
 

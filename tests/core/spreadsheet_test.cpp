@@ -4,10 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <random>
@@ -751,6 +754,55 @@ TEST(SpreadsheetReader, SurvivesTruncatedAndGarbledFiles) {
         }
         EXPECT_GT(refused, 0) << fixture;
     }
+}
+
+TEST(SpreadsheetWriter, AFileThatCannotBeWrittenOrClosedTellsTheSystemsCauseInChinese) {
+    TempDir dir;
+    SheetLayout good;
+    good.title = "标题";
+    good.columns = {textColumn("名称")};
+    struct Case {
+        const char* what;
+        std::function<std::filesystem::path()> target; // made ready after open
+        std::function<void(const std::filesystem::path&)> spoil;
+        int errnum;
+        const char* cause;
+    } cases[] = {
+        // A file on a full disk: /dev/full takes the bytes and refuses them.
+        {"disk full",
+         [&] {
+             auto link = dir.path() / "full.xlsx";
+             std::filesystem::create_symlink("/dev/full", link);
+             return link;
+         },
+         [](const std::filesystem::path&) {}, ENOSPC, "磁盘已满"},
+        // The folder goes away between open and finish.
+        {"folder gone",
+         [&] {
+             std::filesystem::create_directories(dir.path() / "gone");
+             return dir.path() / "gone" / "a.xlsx";
+         },
+         [](const std::filesystem::path& file) { std::filesystem::remove_all(file.parent_path()); }, ENOENT,
+         "文件夹不存在"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = c.target();
+        SheetWriter writer;
+        writer.open(file, good);
+        for (int i = 0; i < 100; ++i)
+            writer.addRow({std::string("某某单位某某部门")});
+        c.spoil(file);
+        try {
+            writer.finish();
+            ADD_FAILURE() << "finished on a file that cannot be written";
+        } catch (const SpreadsheetFileError& e) {
+            EXPECT_EQ(e.errnum(), c.errnum);
+            EXPECT_THAT(e.what(), HasSubstr(c.cause));
+            EXPECT_THAT(e.what(), ::testing::Not(HasSubstr("rror"))); // never the library's own text
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }
 
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(ClerkRulesTest, UserCannotBeRenamedToAnotherUsersName) {
     retype(w.nameEdit(), "bob");
     click(w.saveModifiedButton());
     EXPECT_EQ(prompter.texts(), QStringList{QString::fromUtf8(kUserRenameDuplicate)});
-    EXPECT_EQ(w.state(), TfrmUser::State::Edit);
+    EXPECT_EQ(w.state(), TfrmUser::State::Modify);
     EXPECT_EQ(w.focusWidget(), w.nameEdit());
     EXPECT_EQ(count("SELECT count(*) FROM SUser WHERE upper(UName) = 'BOB'"), 1);
 

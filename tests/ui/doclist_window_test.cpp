@@ -1,15 +1,21 @@
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
+#include "core/data/tripformulas.h"
 #include "core/vehicleuse/ddkind.h"
 #include "ui/data/doclistwindow.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
+#include "ui/printing/printpreview.h"
 #include "ui/support.h"
 
 using namespace korvane;
@@ -43,13 +49,14 @@ protected:
                         {t.date, t.num, t.del, t.date, t.car, t.b, t.f, Money::parse(t.cb), Money::parse(t.gl),
                          Money::parse(t.tc), t.remark, t.dept, t.fleet});
     }
-    std::unique_ptr<DocListWindow> window(DocListWindow::Role role) {
-        return std::make_unique<DocListWindow>(*ctx, prompter, ddKind(), role, QStringLiteral("用车单管理"));
+    std::unique_ptr<DocListWindow> window(const DocKind& kind) {
+        return std::make_unique<DocListWindow>(*ctx, prompter, kind, QStringLiteral("用车单管理"));
     }
-    static QStringList column(DocListWindow& w, const QString& caption) {
+    // The shown values of the list column with that expression.
+    static QStringList column(DocListWindow& w, std::string_view expr) {
         QStringList out;
         w.model()->fetchAll();
-        int col = w.model()->columnOf(caption);
+        int col = resultColumnOf(ddKind(), expr);
         for (int r = 0; r < w.model()->rowCount(); ++r)
             out << w.model()->data(w.model()->index(r, col), Qt::DisplayRole).toString();
         return out;
@@ -67,16 +74,16 @@ TEST_F(DocListTest, NothingBeforeTheFirstQueryThenEveryLiveDocumentNewestFirst) 
     add({"1404010001", "2014-04-01", "京A1", 100, 150, "0.8", "10", "5"});
     add({"1405010004", "2014-05-01", "京A2", 0, 0, "0", "0", "0"});
     add({"1405020001", "2014-05-02", "京A1", 0, 0, "0", "0", "0", "是"});
-    auto w = window(DocListWindow::Role::Query);
+    auto w = window(ddQueryKind());
     EXPECT_EQ(w->model(), nullptr);
     EXPECT_FALSE(w->actionButton()->isEnabled());
     w->queryButton()->click();
     EXPECT_TRUE(w->actionButton()->isEnabled());
-    EXPECT_EQ(column(*w, QStringLiteral("用车单号")), (QStringList{"1405010004", "1404010001"}));
+    EXPECT_EQ(column(*w, "theNum"), (QStringList{"1405010004", "1404010001"}));
     // Distance, running cost and total come from the stored columns.
-    EXPECT_EQ(column(*w, QStringLiteral("里程数")), (QStringList{"0", "50"}));
-    EXPECT_EQ(column(*w, QStringLiteral("成本费")), (QStringList{"0.00", "40.00"}));
-    EXPECT_EQ(column(*w, QStringLiteral("合计")), (QStringList{"0.00", "55.00"}));
+    EXPECT_EQ(column(*w, trip::kDistance), (QStringList{"0", "50"}));
+    EXPECT_EQ(column(*w, trip::kRunningCost), (QStringList{"0.00", "40.00"}));
+    EXPECT_EQ(column(*w, trip::kVehicleUseTotal), (QStringList{"0.00", "55.00"}));
     EXPECT_EQ(w->countLabel()->text(), QStringLiteral("用车记录：2"));
     EXPECT_EQ(w->totalLabels()[5]->text(), QStringLiteral("合计：55.00"));
     EXPECT_TRUE(w->grid()->isColumnHidden(static_cast<int>(ddKind().columns.size())));
@@ -114,10 +121,10 @@ TEST_F(DocListTest, FiltersOfTickedRowsOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto w = window(DocListWindow::Role::Manage);
+        auto w = window(ddManageKind());
         c.set(*w);
         w->queryButton()->click();
-        EXPECT_EQ(column(*w, QStringLiteral("用车单号")), c.found);
+        EXPECT_EQ(column(*w, "theNum"), c.found);
         if (c.found.isEmpty()) {
             EXPECT_EQ(w->countLabel()->text(), QStringLiteral("用车记录：0"));
             // Sums over no rows are zeros of their kind: money with two decimals.
@@ -138,7 +145,7 @@ TEST_F(DocListTest, ControlsTickTheirBoxAndNarrowDependentLists) {
                           "INSERT INTO SPerson (DName, PName) VALUES ('办公室', '张三'), ('车队', '李四');"
                           "INSERT INTO SFleet (FName) VALUES ('一队');"
                           "INSERT INTO SCar (theNum, FName) VALUES ('京A1', '一队'), ('京A2', '二队');");
-    auto w = window(DocListWindow::Role::Manage);
+    auto w = window(ddManageKind());
     qobject_cast<QDateEdit*>(w->filterControl(BDate))->setDate(QDate(2020, 1, 1));
     EXPECT_TRUE(w->filterBox(BDate)->isChecked());
     EXPECT_FALSE(w->filterBox(FDate)->isChecked());
@@ -176,7 +183,7 @@ TEST_F(DocListTest, ControlsTickTheirBoxAndNarrowDependentLists) {
 
 TEST_F(DocListTest, DeleteNeedsRowsTheRightAndAYes) {
     add({"1404010001", "2014-04-01", "京A1", 0, 0, "0", "0", "0"});
-    auto w = window(DocListWindow::Role::Manage);
+    auto w = window(ddManageKind());
     w->deleteCurrent(); // no query yet: nothing
     w->queryButton()->click();
     ctx->session.rightDelete = false;
@@ -196,7 +203,7 @@ TEST_F(DocListTest, DeleteNeedsRowsTheRightAndAYes) {
 
 TEST_F(DocListTest, ModifyNeedsTheRightAndRefreshesAfterASave) {
     add({"1404010001", "2014-04-01", "京A1", 0, 0, "0", "0", "0"});
-    auto w = window(DocListWindow::Role::Manage);
+    auto w = window(ddManageKind());
     std::vector<std::int64_t> asked;
     w->modifyHandler = [&](std::int64_t id) {
         asked.push_back(id);
@@ -212,7 +219,7 @@ TEST_F(DocListTest, ModifyNeedsTheRightAndRefreshesAfterASave) {
     ctx->session.rightModify = true;
     w->modifyCurrent();
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(column(*w, QStringLiteral("车牌号")), QStringList{QStringLiteral("京B9")});
+    EXPECT_EQ(column(*w, "CarNum"), QStringList{QStringLiteral("京B9")});
 
     // After the save the modified document stays the current row, not the
     // first one.
@@ -224,7 +231,7 @@ TEST_F(DocListTest, ModifyNeedsTheRightAndRefreshesAfterASave) {
     w->modifyCurrent();
     EXPECT_EQ(asked.back(), modified);
     EXPECT_EQ(w->currentId(), modified);
-    EXPECT_EQ(w->currentValue(QStringLiteral("用车单号")), "1404010001");
+    EXPECT_EQ(w->currentValue("theNum"), "1404010001");
 }
 
 TEST_F(DocListTest, PrintSelectionIsTheListedDocumentsOrTheCurrentOne) {
@@ -232,15 +239,49 @@ TEST_F(DocListTest, PrintSelectionIsTheListedDocumentsOrTheCurrentOne) {
     add({"1404010002", "2014-04-01", "京A2", 0, 0, "0", "0", "0"});
     add({"1404010003", "2014-04-01", "京A1", 0, 0, "0", "0", "0"});
     ctx->db.executeScript("INSERT INTO SCar (theNum) VALUES ('京A1'), ('京A2')");
-    auto w = window(DocListWindow::Role::Print);
+    auto w = window(ddPrintKind());
     tick(*w, Car, "京A1");
     w->queryButton()->click();
     PageLayout listed = w->printLayout(w->filter());
     ASSERT_EQ(listed.pages.size(), 1u);
     EXPECT_EQ(listed.pages[0].blocks.size(), 2u);
-    PageLayout one = w->printLayout(Filter().equals("theNum", ss(w->currentValue(QStringLiteral("用车单号")))));
+    PageLayout one = w->printLayout(Filter().equals("theNum", ss(w->currentValue("theNum"))));
     ASSERT_EQ(one.pages.size(), 1u);
     EXPECT_EQ(one.pages[0].blocks.size(), 1u);
+}
+
+TEST_F(DocListTest, PrintCurrentFindsTheDocumentOfTheCurrentRowByItsHiddenId) {
+    // The number column is not even listed: the hidden id is what counts.
+    DocKind kind = ddPrintKind();
+    kind.columns.erase(kind.columns.begin());
+    kind.exportColumns.clear();
+    kind.order = "theNum";
+    add({"1404010001", "2014-04-01", "京A1", 0, 0, "0", "0", "0"});
+    add({"1404010002", "2014-04-01", "京A2", 0, 0, "0", "0", "0"});
+    add({"1404010003", "2014-04-01", "京A1", 0, 0, "0", "0", "0"});
+    auto w = window(kind);
+    w->queryButton()->click();
+    w->grid()->selectRow(1);
+    const std::int64_t current = w->currentId();
+    ASSERT_EQ(current, ctx->db.scalar("SELECT ID FROM UDD WHERE theNum = '1404010002'")->toInt());
+
+    std::vector<std::string> printed;
+    QTimer::singleShot(0, [&] {
+        auto* preview = qobject_cast<PrintPreviewWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(preview, nullptr);
+        for (const auto& page : preview->layout().pages)
+            for (const auto& block : page.blocks)
+                for (const std::string& text : block.texts())
+                    if (text.find("140401") != std::string::npos)
+                        printed.push_back(text);
+        preview->reject();
+    });
+    QList<QAction*> items = w->contextMenu()->actions();
+    ASSERT_EQ(items.size(), 1);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("打印当前选中用车单 &P"));
+    items[0]->trigger();
+    EXPECT_EQ(printed, std::vector<std::string>{"用车单号：1404010002"});
+    EXPECT_EQ(prompter.texts(), QStringList{});
 }
 
 TEST_F(DocListTest, LargeListsAreReadAsTheyScroll) {
@@ -253,7 +294,7 @@ TEST_F(DocListTest, LargeListsAreReadAsTheyScroll) {
         }
         tx.commit();
     }
-    auto w = window(DocListWindow::Role::Manage);
+    auto w = window(ddManageKind());
     w->queryButton()->click();
     EXPECT_LT(w->model()->rowCount(), 1000);
     EXPECT_EQ(w->countLabel()->text(), QStringLiteral("用车记录：1000"));

@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/spreadsheet/reader.h"
+#include "core/spreadsheet/sheetwriter.h"
 #include "support.h"
 #include "ui/data/exporting.h"
 #include "ui/data/resultmodel.h"
@@ -91,4 +93,68 @@ TEST_F(ExportProgressTest, PrintingALongListAsksFirst) {
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].kind, "question");
     EXPECT_TRUE(prompter.shown[0].text.contains(QStringLiteral("共有 5000 张单据"))) << prompter.last().toStdString();
+}
+
+TEST_F(ExportProgressTest, WhileItRunsTheWindowTakesNoQueryAndWritesTheFilterItBeganWith) {
+    TfrmDD_Q w(*ctx, prompter);
+    w.queryButton()->click();
+    ctx->db.execute("UPDATE UDD SET Remark = '一' WHERE theNum = '1405010000'");
+    bool queryEnabled = true, looked = false;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (looked || w.findChildren<QProgressDialog*>().isEmpty())
+            return;
+        looked = true;
+        queryEnabled = w.queryButton()->isEnabled();
+        // Asked for anyway (a radio click or Enter would): nothing happens.
+        w.setFilterValue(11, QStringLiteral("一")); // 备注
+        w.runQuery();
+    });
+    timer.start();
+    w.actionButton()->click();
+    timer.stop();
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(queryEnabled);
+    EXPECT_TRUE(w.queryButton()->isEnabled());
+    EXPECT_EQ(w.model()->rowCount() > 1, true); // the list of before, not the one document
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(readSheet(opened[0].toStdString()).rows.size(), 5000u + 2); // headings, rows, 合计
+    EXPECT_EQ(prompter.texts(), QStringList{});
+}
+
+TEST_F(ExportProgressTest, AFileThatCannotBeWrittenAtTheEndIsToldInTheOfficesWords) {
+    TfrmDD_Q w(*ctx, prompter);
+    w.queryButton()->click();
+    // The export folder disappears while the rows are written: the file
+    // cannot be closed into it.
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (!w.findChildren<QProgressDialog*>().isEmpty())
+            std::filesystem::remove_all(home.exportDir());
+    });
+    timer.start();
+    w.actionButton()->click();
+    timer.stop();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("无法创建Xls文件，请确认是否安装EXCEL（文件夹不存在）")});
+    EXPECT_EQ(opened.size(), 0);
+
+    // A full disk: the writer's file is /dev/full.
+    prompter.shown.clear();
+    std::filesystem::create_directories(home.exportDir());
+    const auto full = home.exportDir() / "full.xlsx";
+    std::filesystem::create_symlink("/dev/full", full);
+    runExport(*ctx, prompter, &w, "测试", 10, [&](const std::filesystem::path&, const auto&) {
+        SheetLayout layout;
+        layout.title = "测试";
+        layout.columns = {textColumn("名称")};
+        SheetWriter writer;
+        writer.open(full, layout);
+        for (int i = 0; i < 100; ++i)
+            writer.addRow({std::string("某某单位某某部门")});
+        writer.finish();
+    });
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("无法创建Xls文件，请确认是否安装EXCEL（磁盘已满）")});
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 }

@@ -179,7 +179,7 @@ TEST_F(HandlerGuardTest, AListThatCannotReadOnTellsItOnceAfterThePaintAndReadsAf
         }
         tx.commit();
     }
-    DocListWindow w(*ctx, prompter, ddKind(), DocListWindow::Role::Manage, QStringLiteral("用车单管理"));
+    DocListWindow w(*ctx, prompter, ddManageKind(), QStringLiteral("用车单管理"));
     w.resize(900, 500);
     w.show();
     w.queryButton()->click();

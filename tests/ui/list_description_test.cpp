@@ -1,11 +1,13 @@
 // What a list description can say, on a small description of the tests' own:
 // fixed conditions, hidden columns, the drop-down, radio and name-or-initials
 // filters, filters ticked at open or set from outside, a total only the
-// export shows.
+// export shows, the grouped form.
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -86,7 +88,7 @@ protected:
 };
 
 TEST_F(ListDescriptionTest, FiltersOfEveryKindNarrowTheListWithTheFixedCondition) {
-    DocListWindow w(*ctx, prompter, testKind(), DocListWindow::Role::Query, QStringLiteral("测试"));
+    DocListWindow w(*ctx, prompter, offering(testKind(), {.exportList = true}), QStringLiteral("测试"));
     // Ticked at open: the radio pair, on its start value.
     EXPECT_TRUE(w.filterBox(Approved)->isChecked());
     EXPECT_FALSE(w.filterBox(Kind)->isChecked());
@@ -120,7 +122,7 @@ TEST_F(ListDescriptionTest, FiltersOfEveryKindNarrowTheListWithTheFixedCondition
 }
 
 TEST_F(ListDescriptionTest, HiddenColumnAndExportOnlyTotal) {
-    DocListWindow w(*ctx, prompter, testKind(), DocListWindow::Role::Query, QStringLiteral("测试"));
+    DocListWindow w(*ctx, prompter, offering(testKind(), {.exportList = true}), QStringLiteral("测试"));
     w.runQuery();
     auto* grid = w.findChild<QTableView*>();
     ASSERT_NE(grid, nullptr);
@@ -145,10 +147,10 @@ TEST_F(ListDescriptionTest, AGuardedDeleteIsRefusedBeforeTheQuestion) {
     DocKind kind = testKind();
     kind.deleteGuard = [](Database& db, std::int64_t id) {
         auto approved = db.scalar("SELECT DQT FROM UDD WHERE ID = ?", {static_cast<long long>(id)});
-        return approved && approved->toText() == "是" ? std::string("用车单 已经 审核，不能删除！") : std::string();
+        return approved && approved->toText() == "是" ? Refusal{"用车单 已经 审核，不能删除！"} : Refusal{};
     };
     ctx->session.rightDelete = true;
-    DocListWindow w(*ctx, prompter, kind, DocListWindow::Role::Manage, QStringLiteral("测试"));
+    DocListWindow w(*ctx, prompter, offering(kind, {.modify = true, .remove = true}), QStringLiteral("测试"));
     w.setFilterValue(Approved, QStringLiteral("是"));
     w.runQuery();
     ASSERT_EQ(numbers(w), QStringList{"2"});
@@ -160,7 +162,7 @@ TEST_F(ListDescriptionTest, AGuardedDeleteIsRefusedBeforeTheQuestion) {
 TEST_F(ListDescriptionTest, AnActionOfTheDescriptionRunsItsHandlerOnTheCurrentDocument) {
     DocKind kind = testKind();
     kind.actions = {{"approve", "审核", true, true, ListAction::Right::Modify}};
-    DocListWindow w(*ctx, prompter, kind, DocListWindow::Role::Query, QStringLiteral("测试"));
+    DocListWindow w(*ctx, prompter, offering(kind, {.exportList = true}), QStringLiteral("测试"));
     std::vector<std::int64_t> handled;
     w.onAction("approve", [&](std::int64_t id) {
         handled.push_back(id);
@@ -190,7 +192,7 @@ TEST_F(ListDescriptionTest, TheDetailPaneFollowsTheCurrentRow) {
     DocKind kind = testKind();
     kind.detail = DetailPane{"UDD", "theNum >= (SELECT theNum FROM UDD WHERE ID = ?)", "theNum",
                              {{"theNum", "单号"}, {"M_GL", "路桥费", 60, ValueType::Money}}};
-    DocListWindow w(*ctx, prompter, kind, DocListWindow::Role::Query, QStringLiteral("测试"));
+    DocListWindow w(*ctx, prompter, offering(kind, {.exportList = true}), QStringLiteral("测试"));
     auto detail = [&] {
         QStringList out;
         for (int r = 0; r < w.detailModel()->rowCount(); ++r)
@@ -205,4 +207,117 @@ TEST_F(ListDescriptionTest, TheDetailPaneFollowsTheCurrentRow) {
     grid->setCurrentIndex(w.model()->index(1, 0));
     EXPECT_EQ(detail(), (QStringList{"3", "4"}));
     EXPECT_EQ(w.detailModel()->data(w.detailModel()->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("5.00"));
+}
+
+TEST_F(ListDescriptionTest, AGroupedListShowsAndExportsOneRowPerKeyLargestTotalFirst) {
+    // 李四 has the larger tolls, though 张三 comes first by name.
+    ctx->db.execute("INSERT INTO UDD (theDate, theNum, theDel, CarNum, DDType, DQT, DName, M_GL, M_TC) "
+                    "VALUES ('2024-03-01', '5', '否', '京A1', '公出', '否', '李四', 100000, 0)");
+    DocKind kind = testKind();
+    kind.grouping = Grouping{{"DName"}, "单数", "M_GL"};
+    kind.exportColumns = {{"DName"}, {kGroupCount}, {"M_GL", false, true}};
+    ASSERT_EQ(descriptionFaults(kind), std::vector<std::string>{});
+    DocListWindow w(*ctx, prompter, offering(kind, {.exportList = true}), QStringLiteral("测试"));
+    w.filterBox(Approved)->setChecked(false);
+    w.runQuery();
+
+    ResultModel& m = *w.model();
+    m.fetchAll();
+    QStringList shown;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m.columnCount(); ++c)
+            cells << m.data(m.index(r, c), Qt::DisplayRole).toString();
+        shown << cells.join(' ');
+    }
+    EXPECT_EQ(shown, (QStringList{"李四 2 13.00 4.00", "张三 2 6.00 8.00"}));
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("单数"));
+    EXPECT_EQ(w.currentId(), 0); // a grouped row is no document
+    // The footer counts the grouped rows and sums their totals.
+    EXPECT_EQ(w.countLabel()->text(), QStringLiteral("记录：2"));
+    EXPECT_EQ(w.totalLabels()[0]->text(), QStringLiteral("路桥费：19.00"));
+
+    ctx->session.rightExport = true;
+    w.actionButton()->click();
+    ASSERT_EQ(opened.size(), 1);
+    SheetData sheet = readSheet(opened[0].toStdString());
+    EXPECT_EQ(sheet.rows, (std::vector<std::vector<std::string>>{{"序号", "驾驶员", "单数", "路桥费"},
+                                                                 {"1", "李四", "2", "13"},
+                                                                 {"2", "张三", "2", "6"},
+                                                                 {"合计", "", "", "19"}}));
+    EXPECT_EQ(prompter.texts(), QStringList{});
+}
+
+TEST_F(ListDescriptionTest, TheDescriptionSaysWhichButtonsAndMenuItemsTheWindowOffers) {
+    struct Case {
+        const char* what;
+        ListOffers offers;
+        bool exports, prints;
+        QStringList menu;
+    } cases[] = {
+        {"nothing", {}, false, false, {}},
+        {"management", {.modify = true, .remove = true, .doubleClickModifies = true}, false, false,
+         {"修改 &M", "删除 &D"}},
+        {"query", {.exportList = true}, true, false, {}},
+        {"print", {.printListed = true, .printCurrent = "打印当前单 &P"}, false, true, {"打印当前单 &P"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocListWindow w(*ctx, prompter, offering(testKind(), c.offers), QStringLiteral("测试"));
+        EXPECT_EQ(w.exportButton() != nullptr, c.exports);
+        EXPECT_EQ(w.printButton() != nullptr, c.prints);
+        QStringList menu;
+        for (QAction* a : w.contextMenu()->actions())
+            menu << a->text();
+        EXPECT_EQ(menu, c.menu);
+    }
+
+    // A double click modifies only where the description says so.
+    std::vector<std::int64_t> modified;
+    for (bool opens : {false, true}) {
+        DocListWindow w(*ctx, prompter, offering(testKind(), {.modify = true, .doubleClickModifies = opens}),
+                        QStringLiteral("测试"));
+        ctx->session.rightModify = true;
+        w.modifyHandler = [&](std::int64_t id) {
+            modified.push_back(id);
+            return false;
+        };
+        w.runQuery();
+        emit w.grid()->doubleClicked(w.model()->index(0, 0));
+        EXPECT_EQ(modified.size(), opens ? 1u : 0u);
+    }
+}
+
+TEST_F(ListDescriptionTest, AnActionWithoutAHandlerStaysDisabledAndOneNeedsNoQueryIfSoDescribed) {
+    // The description is a temporary: the window keeps its own copy.
+    DocListWindow w(*ctx, prompter, [] {
+        DocKind kind = testKind();
+        kind.actions = {
+            {"approve", "审核"}, {"orphan", "作废"}, {"new", "新增", true, true, ListAction::Right::None, false}};
+        return kind;
+    }(), QStringLiteral("测试"));
+    int added = 0;
+    w.onAction("approve", [](std::int64_t) { return false; });
+    w.onAction("new", [&](std::int64_t) {
+        ++added;
+        return false;
+    });
+    auto itemEnabled = [&](const QString& text) {
+        for (QAction* a : w.contextMenu()->actions())
+            if (a->text() == text)
+                return a->isEnabled();
+        ADD_FAILURE() << "no menu item " << text.toStdString();
+        return false;
+    };
+    EXPECT_FALSE(w.actionButtonFor("approve")->isEnabled());
+    EXPECT_TRUE(w.actionButtonFor("new")->isEnabled()); // before any query
+    EXPECT_TRUE(itemEnabled(QStringLiteral("新增")));
+    w.actionButtonFor("new")->click();
+    EXPECT_EQ(added, 1);
+
+    w.runQuery();
+    EXPECT_TRUE(w.actionButtonFor("approve")->isEnabled());
+    EXPECT_TRUE(itemEnabled(QStringLiteral("审核")));
+    EXPECT_FALSE(w.actionButtonFor("orphan")->isEnabled());
+    EXPECT_FALSE(itemEnabled(QStringLiteral("作废")));
 }

@@ -185,7 +185,7 @@ TEST_F(UsersWindowTest, NewUserIsCheckedThenStoredWithTheDefaultPassword) {
         EXPECT_EQ(prompter.shown[0].kind, "message");
         EXPECT_EQ(prompter.last(), QString::fromUtf8(r.message));
         EXPECT_EQ(w.focusWidget(), w.nameEdit());
-        EXPECT_EQ(w.state(), TfrmUser::State::Insert);
+        EXPECT_EQ(w.state(), TfrmUser::State::New);
         prompter.shown.clear();
     }
     EXPECT_EQ(userCount(ctx->db), 1);

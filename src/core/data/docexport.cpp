@@ -43,13 +43,12 @@ CellValue cellOf(const Value& v, ValueType type) {
 
 void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter, const std::string& orgName,
                         const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
-    // Where each export column reads from: its list column, and the total
-    // of its 合计 cell, both by expression.
+    // Where each export column reads from: its column of the query (a list
+    // column, or a key, the count or a total of the grouped form), and the
+    // total of its 合计 cell, both by expression.
     if (auto faults = descriptionFaults(kind); !faults.empty())
         throw std::logic_error("list description: " + faults.front());
-    std::map<std::string_view, std::size_t> listColumn;
-    for (std::size_t i = 0; i < kind.columns.size(); ++i)
-        listColumn[kind.columns[i].expr] = i;
+    const std::vector<ResultColumn> columns = resultColumns(kind);
     std::map<std::string_view, std::size_t> totalOf;
     for (std::size_t i = 0; i < kind.totals.size(); ++i)
         totalOf[kind.totals[i].expr] = i;
@@ -59,11 +58,11 @@ void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter,
     layout.columns.push_back(runningNumberColumn(kind.exportNumberCentred));
     std::vector<std::size_t> sources;
     for (const ExportColumn& c : kind.exportColumns) {
-        const std::size_t src = listColumn.at(c.column);
+        const auto src = static_cast<std::size_t>(resultColumnOf(kind, c.column));
         sources.push_back(src);
         SheetColumn col;
-        col.heading = std::string(c.heading.empty() ? kind.columns[src].caption : c.heading);
-        col.kind = kindOf(kind.columns[src].type, c.textKept);
+        col.heading = std::string(c.heading.empty() ? columns[src].caption : c.heading);
+        col.kind = kindOf(columns[src].type, c.textKept);
         col.summed = c.total;
         col.width = c.width;
         layout.columns.push_back(std::move(col));
@@ -72,7 +71,7 @@ void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter,
 
     SheetWriter writer;
     writer.open(file, layout);
-    ListCursor cursor(db, listSql(kind, filter), filter.params());
+    ListCursor cursor(db, querySql(kind, filter), filter.params());
     std::vector<CellValue> row(layout.columns.size());
     for (;;) {
         auto batch = cursor.fetch(512);
@@ -80,7 +79,7 @@ void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter,
             break;
         for (const auto& values : batch) {
             for (std::size_t i = 0; i < sources.size(); ++i)
-                row[i + 1] = cellOf(values[sources[i]], kind.columns[sources[i]].type);
+                row[i + 1] = cellOf(values[sources[i]], columns[sources[i]].type);
             writer.addRow(row);
         }
         if (progress && !progress(writer.rowCount()))

@@ -46,14 +46,33 @@ std::vector<std::string> descriptionFaults(const DocKind& kind) {
         if (!isColumn(t.expr))
             faults.push_back("total of no list column: " + std::string(t.expr));
     for (const ExportColumn& c : kind.exportColumns) {
-        if (!isColumn(c.column))
+        if (!kind.grouping && !isColumn(c.column))
             faults.push_back("export of no list column: " + std::string(c.column));
         if (c.total && !isTotal(c.column))
             faults.push_back("export total without a total: " + std::string(c.column));
     }
     if (kind.source.from.empty())
         faults.push_back("list without a source");
-    if (!kind.hasRowId()) {
+    if (kind.grouping) {
+        const Grouping& g = *kind.grouping;
+        if (g.keys.empty())
+            faults.push_back("grouping without a key");
+        for (std::string_view key : g.keys)
+            if (!isColumn(key))
+                faults.push_back("grouping by no list column: " + std::string(key));
+        if (!isTotal(g.orderByTotal))
+            faults.push_back("grouping ordered by no total: " + std::string(g.orderByTotal));
+        // The grouped rows carry the keys, the count and the totals only.
+        for (const ExportColumn& c : kind.exportColumns)
+            if (resultColumnOf(kind, c.column) < 0)
+                faults.push_back("export of no grouped column: " + std::string(c.column));
+        // A grouped row is no document: nothing acts on it.
+        if (kind.detail)
+            faults.push_back("detail pane on grouped rows");
+        for (const ListAction& a : kind.actions)
+            faults.push_back("action on grouped rows: " + std::string(a.id));
+    }
+    if (!kind.hasRowId() && !kind.grouping) {
         // What acts on the current row needs its id.
         if (kind.detail)
             faults.push_back("detail pane without a row id");
@@ -61,6 +80,11 @@ std::vector<std::string> descriptionFaults(const DocKind& kind) {
             faults.push_back("action without a row id: " + std::string(a.id));
     }
     return faults;
+}
+
+DocKind offering(DocKind kind, ListOffers offers) {
+    kind.offers = offers;
+    return kind;
 }
 
 Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values) {
@@ -104,9 +128,44 @@ std::string listSql(const DocKind& kind, const Filter& filter) {
 
 std::string totalsSql(const DocKind& kind, const Filter& filter) {
     std::string sql = "SELECT count(*)";
+    // A grouped list counts its rows and sums the groups' totals by their
+    // captions.
     for (const auto& t : kind.totals)
-        sql += ", Sum(" + std::string(t.expr) + ")";
+        sql += ", Sum(" + std::string(kind.grouping ? t.caption : t.expr) + ")";
+    if (kind.grouping)
+        return sql + " FROM (" + groupedSql(kind, filter) + ") grouped";
     return sql + fromWhere(kind, filter);
+}
+
+std::vector<ResultColumn> resultColumns(const DocKind& kind) {
+    std::vector<ResultColumn> out;
+    if (kind.grouping) {
+        for (std::string_view key : kind.grouping->keys)
+            for (const ListColumn& c : kind.columns)
+                if (c.expr == key)
+                    out.push_back({c.expr, c.caption, c.type, false, c.width});
+        out.push_back({kGroupCount, kind.grouping->countCaption, ValueType::Int});
+        for (const TotalColumn& t : kind.totals)
+            out.push_back({t.expr, t.caption, t.type});
+        return out;
+    }
+    for (const ListColumn& c : kind.columns)
+        out.push_back({c.expr, c.caption, c.type, c.hidden, c.width});
+    if (kind.hasRowId())
+        out.push_back({kind.source.idColumn, kind.source.idColumn, ValueType::Int, true});
+    return out;
+}
+
+int resultColumnOf(const DocKind& kind, std::string_view expr) {
+    const auto columns = resultColumns(kind);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].expr == expr)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string querySql(const DocKind& kind, const Filter& filter) {
+    return kind.grouping ? groupedSql(kind, filter) : listSql(kind, filter);
 }
 
 std::string groupedSql(const DocKind& kind, const Filter& filter) {
@@ -138,7 +197,9 @@ std::string detailSql(const DetailPane& pane) {
 }
 
 std::int64_t listCount(Database& db, const DocKind& kind, const Filter& filter) {
-    auto n = db.scalar("SELECT count(*)" + fromWhere(kind, filter), filter.params());
+    auto n = db.scalar(kind.grouping ? "SELECT count(*) FROM (" + groupedSql(kind, filter) + ") grouped"
+                                     : "SELECT count(*)" + fromWhere(kind, filter),
+                       filter.params());
     return n ? n->toInt() : 0;
 }
 
@@ -183,17 +244,17 @@ std::string displayValue(const Value& v, ValueType type, bool thousands) {
     return v.toText();
 }
 
-std::string modifyRefusal(Database& db, const DocKind& kind, std::int64_t id) {
-    return kind.modifyGuard ? kind.modifyGuard(db, id) : std::string();
+Refusal modifyRefusal(Database& db, const DocKind& kind, std::int64_t id) {
+    return kind.modifyGuard ? kind.modifyGuard(db, id) : Refusal{};
 }
 
-std::string deleteRefusal(Database& db, const DocKind& kind, std::int64_t id) {
-    return kind.deleteGuard ? kind.deleteGuard(db, id) : std::string();
+Refusal deleteRefusal(Database& db, const DocKind& kind, std::int64_t id) {
+    return kind.deleteGuard ? kind.deleteGuard(db, id) : Refusal{};
 }
 
-std::string softDelete(Database& db, const DocKind& kind, std::int64_t id) {
+Refusal softDelete(Database& db, const DocKind& kind, std::int64_t id) {
     Transaction tx(db);
-    if (std::string refusal = deleteRefusal(db, kind, id); !refusal.empty())
+    if (Refusal refusal = deleteRefusal(db, kind, id); refusal.refused())
         return refusal;
     db.execute("UPDATE " + checkedTable(kind) + " SET theDel = '是' WHERE ID = ?", {static_cast<long long>(id)});
     if (kind.onDelete)
@@ -222,6 +283,24 @@ std::vector<std::vector<Value>> ListCursor::fetch(std::size_t n) {
         rows.push_back(std::move(row));
     }
     return rows;
+}
+
+std::unique_ptr<ListCursor> openList(Database& db, const DocKind& kind, const Filter& filter) {
+    return std::make_unique<ListCursor>(db, querySql(kind, filter), filter.params());
+}
+
+std::unique_ptr<ListCursor> openDetail(Database& db, const DocKind& kind, std::int64_t id) {
+    if (!kind.detail)
+        throw std::invalid_argument("list without a detail pane");
+    return std::make_unique<ListCursor>(db, detailSql(*kind.detail), Params{static_cast<long long>(id)});
+}
+
+Filter currentOnlyFilter(const DocKind& kind, std::int64_t id) {
+    if (!kind.hasRowId())
+        throw std::invalid_argument("list without a row id");
+    Filter one;
+    one.add(std::string(kind.source.idColumn) + " = ?", {static_cast<long long>(id)});
+    return one;
 }
 
 Date rangeStart(const Date& login) { return addMonths(login, -1); }

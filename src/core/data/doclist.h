@@ -15,9 +15,12 @@
 //     on a line and how wide their fields are;
 //   - the totals of the footer (or of the export's 合计 row only), the
 //     count caption, the export's title and columns, the printed form;
-//   - extra actions (button, menu item, right; the window gives handlers),
-//     guards before modify and delete, a deletion's side effects (run in its
-//     transaction), a detail pane of the current row, a grouped form.
+//   - what the window offers (modify, delete, double click, export, print
+//     the listed documents or the current one), extra actions (button, menu
+//     item, right, before or after the first query; the window gives
+//     handlers), guards before modify and delete, a deletion's side effects
+//     (run in its transaction), a detail pane of the current row, a grouped
+//     form (which the window and the export then show instead of the list).
 // Parts refer to each other by expression, never by caption;
 // descriptionFaults() finds a reference that names nothing. The vehicle-use
 // lists (vehicleuse/ddkind.cpp) are a whole description in some sixty lines
@@ -27,6 +30,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,6 +41,7 @@
 #include "core/db/filter.h"
 #include "core/text/dates.h"
 #include "core/text/money.h"
+#include "core/text/refusal.h"
 
 namespace korvane {
 
@@ -102,16 +107,17 @@ struct ExportColumn {
 };
 
 // A refusal shown before a document is modified or deleted ("申请单 已经
-// 审核，不能删除！"), empty when the change is allowed.
-using DocGuard = std::function<std::string(Database& db, std::int64_t id)>;
+// 审核，不能删除！", no field), not refused when the change is allowed.
+using DocGuard = std::function<Refusal(Database& db, std::int64_t id)>;
 // What deleting a document changes besides its flag (a card refuel gives its
 // amount back to the card), run in the deletion's transaction.
 using DocSideEffect = std::function<void(Database& db, std::int64_t id)>;
 
 // An action of a list window besides modify, delete, export and print
 // (审核, 取消审核, 用车): a button and/or a context-menu item, enabled once
-// the list was queried, allowed by a right of the user. The window that
-// shows the list gives it its handler, by id.
+// the list was queried (or from the start), allowed by a right of the user.
+// The window that shows the list gives it its handler, by id; an action
+// without a handler stays disabled.
 struct ListAction {
     enum class Right { None, Modify, Delete, Export };
     std::string_view id;
@@ -119,6 +125,20 @@ struct ListAction {
     bool button = true;
     bool menu = true;
     Right right = Right::None;
+    bool afterFirstQuery = true; // false: enabled at open; its handler may get no document (id 0)
+};
+
+// What a list window offers besides "查询", "退出" and the actions: a
+// management window modifies and deletes the current document (and opens
+// it on a double click), a query window exports, a print window prints the
+// listed documents or the current one.
+struct ListOffers {
+    bool modify = false;              // "修改 &M" in the context menu (the window's modifyHandler)
+    bool remove = false;              // "删除 &D" in the context menu
+    bool doubleClickModifies = false; // a double click on a row is "修改 &M"
+    bool exportList = false;          // "Excel": the listed documents to a spreadsheet
+    bool printListed = false;         // "打印": the forms of the listed documents
+    std::string_view printCurrent;    // the context item printing the current document; empty: none
 };
 
 // The pane under the grid that lists what belongs to the current row (the
@@ -173,6 +193,8 @@ struct DocKind {
     DocGuard modifyGuard;                 // none: every document may be modified
     DocGuard deleteGuard;                 // none: every document may be deleted
     DocSideEffect onDelete;               // none: the flag is all a deletion changes
+    ListOffers offers;                    // the window's buttons and menu items; what acts on
+                                          // the current row needs rows with an id
 
     bool hasRowId() const { return !source.idColumn.empty(); }
 };
@@ -184,6 +206,10 @@ struct FilterValue {
     std::string from; // range
     std::string to;   // range
 };
+
+// The kind as a window that offers these shows it (one description shown
+// by its management, query and print windows).
+DocKind offering(DocKind kind, ListOffers offers);
 
 // The references between the parts of a kind (export columns and totals to
 // list columns, actions and the detail pane to a row id) as a list of
@@ -200,8 +226,8 @@ Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values);
 // alone (and no WHERE when that is empty too).
 std::string listSql(const DocKind& kind, const Filter& filter);
 
-// The footer: the number of matching live rows and each total; a sum over
-// no rows is empty.
+// The footer: the number of matching live rows (of a grouped list: its
+// rows, one per key) and each total; a sum over no rows is empty.
 struct Totals {
     std::int64_t count = 0;
     std::vector<std::optional<std::int64_t>> sums;
@@ -212,13 +238,35 @@ Totals listTotals(Database& db, const DocKind& kind, const Filter& filter);
 // by the keys, ordered by the grouping's total descending, then the keys.
 std::string groupedSql(const DocKind& kind, const Filter& filter);
 
+// The expression of the grouped form's number of documents; an export
+// column names it to write that number.
+inline constexpr std::string_view kGroupCount = "count(*)";
+
+// One column of what a window's query gives: a list column and the row id,
+// or, for a grouped list, the keys, the number of documents and the totals.
+// Windows and the export find a column by its expression.
+struct ResultColumn {
+    std::string_view expr;
+    std::string_view caption;
+    ValueType type = ValueType::Text;
+    bool hidden = false;
+    int width = 0;
+};
+std::vector<ResultColumn> resultColumns(const DocKind& kind);
+// The position of the column with that expression in resultColumns(), or -1.
+int resultColumnOf(const DocKind& kind, std::string_view expr);
+// The statement a window and the export read: the grouped one when the
+// kind has a grouping, otherwise the list.
+std::string querySql(const DocKind& kind, const Filter& filter);
+
 // "SELECT <columns> FROM <from> WHERE (<condition>) ORDER BY <order>": the
 // detail pane's rows of the row with the id bound to the condition.
 std::string detailSql(const DetailPane& pane);
 
-// The number of live rows the filter lists (what an export will write).
+// The number of rows the filter lists (what an export will write).
 std::int64_t listCount(Database& db, const DocKind& kind, const Filter& filter);
-// The statement behind listTotals: count(*) and each Sum(), same filter.
+// The statement behind listTotals: count(*) and each Sum(), same filter;
+// of a grouped list, over its grouped rows.
 std::string totalsSql(const DocKind& kind, const Filter& filter);
 
 // Shows a value of a list column.
@@ -230,14 +278,15 @@ std::string rateText(Money rate);
 
 // Flags the document as deleted (the row stays) with the kind's side
 // effects, in one transaction, once the kind's guard allows it. Returns the
-// guard's refusal, nothing changed then; empty when deleted. Only a list of
-// a document table deletes.
-std::string softDelete(Database& db, const DocKind& kind, std::int64_t id);
-// The kind's refusal to modify the document, empty when allowed.
-std::string modifyRefusal(Database& db, const DocKind& kind, std::int64_t id);
-// The kind's refusal to delete the document, empty when allowed (asked
-// before the delete question; softDelete asks again inside its transaction).
-std::string deleteRefusal(Database& db, const DocKind& kind, std::int64_t id);
+// guard's refusal, nothing changed then; not refused when deleted. Only a
+// list of a document table deletes.
+Refusal softDelete(Database& db, const DocKind& kind, std::int64_t id);
+// The kind's refusal to modify the document, not refused when allowed.
+Refusal modifyRefusal(Database& db, const DocKind& kind, std::int64_t id);
+// The kind's refusal to delete the document, not refused when allowed
+// (asked before the delete question; softDelete asks again inside its
+// transaction).
+Refusal deleteRefusal(Database& db, const DocKind& kind, std::int64_t id);
 
 // Reads the rows of a list statement a batch at a time, so that a list of a
 // million documents opens at once.
@@ -254,6 +303,14 @@ private:
     std::vector<std::string> columns_;
     bool atEnd_ = false;
 };
+
+// The rows a window lists (querySql of the filter), read as it scrolls.
+std::unique_ptr<ListCursor> openList(Database& db, const DocKind& kind, const Filter& filter);
+// The detail pane's rows of the row with that id.
+std::unique_ptr<ListCursor> openDetail(Database& db, const DocKind& kind, std::int64_t id);
+// The filter of the one row with that id (the current document of a
+// print window); only a list with a row id has one.
+Filter currentOnlyFilter(const DocKind& kind, std::int64_t id);
 
 // The first day of the default date range: the login date minus a month.
 Date rangeStart(const Date& login);

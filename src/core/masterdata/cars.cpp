@@ -268,6 +268,7 @@ namespace {
 
 DocKind buildCarQuery() {
     DocKind k;
+    k.offers.exportList = true;
     k.source = {"SCar", "ID > 0", "ID"};
     k.filters = {
         {"车  牌  号", FilterKind::Text, "theNum"},

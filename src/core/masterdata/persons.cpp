@@ -107,6 +107,7 @@ DocKind rosterQueryKind(const RosterDef& def, std::vector<FilterRow> filters) {
                                                            {"备        注", FilterKind::Text, "Remark"}})
         filters.push_back(row);
     DocKind k;
+    k.offers.exportList = true;
     k.source = {def.table, "ID > 0", "ID"};
     for (const RosterColumn& c : def.columns) {
         k.columns.push_back({c.name, c.caption, c.listWidth});

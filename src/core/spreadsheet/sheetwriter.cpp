@@ -161,6 +161,19 @@ SheetColumn moneyColumn(std::string heading, double width, bool summed) {
     return makeColumn(std::move(heading), ColumnKind::Money, width, false, summed);
 }
 
+// What went wrong inside the workbook, in the user's words.
+static std::string writerCause(lxw_error error) {
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return "内存不足";
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        return "临时文件无法读写";
+    default:
+        return "写入出错，代码 " + std::to_string(static_cast<int>(error));
+    }
+}
+
 struct SheetWriter::Impl {
     // The running sum of one column; empty until a value was added.
     struct Sum {
@@ -203,7 +216,7 @@ struct SheetWriter::Impl {
 
     void check(lxw_error error, const char* during) {
         if (error != LXW_NO_ERROR)
-            fail(std::string(during) + "（" + lxw_strerror(error) + "）");
+            fail(std::string(during) + "（" + writerCause(error) + "）");
     }
 
     lxw_format* newFormat(bool border, bool bold, bool centred, const char* numFormat, double size) {
@@ -409,8 +422,10 @@ void SheetWriter::open(const std::filesystem::path& path, SheetLayout layout) {
         if (!existed)
             std::filesystem::remove(path, ec);
     } else {
-        throw SpreadsheetError("导出文件" + file + "失败：无法写入（" + fileErrorCause(errno) +
-                               "）。文件可能正被其他程序打开，或没有写权限");
+        const int err = errno;
+        throw SpreadsheetFileError("导出文件" + file + "失败：无法写入（" + fileErrorCause(err) +
+                                       "）。文件可能正被其他程序打开，或没有写权限",
+                                   err);
     }
 
     lxw_workbook_options options{};
@@ -569,14 +584,18 @@ void SheetWriter::finish() {
     lxw_workbook* workbook = impl.workbook;
     impl.workbook = nullptr; // workbook_close frees it in every case
     impl.worksheet = nullptr;
+    // The file is written here: a full disk or a folder gone shows now, with
+    // the system's cause.
+    errno = 0;
     lxw_error error = workbook_close(workbook);
     if (error != LXW_NO_ERROR) {
+        const int err = errno;
         std::error_code ec;
         std::filesystem::remove(impl.path, ec);
         std::string reason = error == LXW_ERROR_CREATING_XLSX_FILE
-                                 ? std::string("无法创建文件，文件可能正被其他程序打开，或没有写权限")
-                                 : std::string(lxw_strerror(error));
-        throw SpreadsheetError("导出文件" + quotedText(impl.path.string()) + "失败：" + reason);
+                                 ? "无法创建文件（" + fileErrorCause(err) + "），文件可能正被其他程序打开，或没有写权限"
+                                 : "无法写入（" + fileErrorCause(err) + "）";
+        throw SpreadsheetFileError("导出文件" + quotedText(impl.path.string()) + "失败：" + reason, err);
     }
 }
 

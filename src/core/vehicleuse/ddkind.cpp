@@ -91,4 +91,20 @@ const DocKind& ddKind() {
     return kind;
 }
 
+const DocKind& ddManageKind() {
+    static const DocKind kind = offering(ddKind(), {.modify = true, .remove = true, .doubleClickModifies = true});
+    return kind;
+}
+
+const DocKind& ddQueryKind() {
+    static const DocKind kind = offering(ddKind(), {.exportList = true});
+    return kind;
+}
+
+const DocKind& ddPrintKind() {
+    static const DocKind kind =
+        offering(ddKind(), {.printListed = true, .printCurrent = "打印当前选中用车单 &P"});
+    return kind;
+}
+
 } // namespace korvane

@@ -7,5 +7,10 @@
 namespace korvane {
 
 const DocKind& ddKind();
+// The list as its management (modify, delete, double click), query (export)
+// and print (listed or current) windows show it.
+const DocKind& ddManageKind();
+const DocKind& ddQueryKind();
+const DocKind& ddPrintKind();
 
 } // namespace korvane

@@ -39,19 +39,6 @@ TfrmUser::TfrmUser(AppContext& ctx, Prompter& prompter, QWidget* parent) : RowEd
     setState(RecordEditor::State::Browse);
 }
 
-// The list's own names of the editor's states.
-TfrmUser::State TfrmUser::state() const {
-    switch (RecordEditor::state()) {
-    case RecordEditor::State::New:
-        return State::Insert;
-    case RecordEditor::State::Modify:
-        return State::Edit;
-    case RecordEditor::State::Browse:
-        break;
-    }
-    return State::Browse;
-}
-
 void TfrmUser::buildUi() {
     // The grid.
     grid_ = new QTableWidget(this);

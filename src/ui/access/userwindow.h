@@ -25,12 +25,8 @@ class Prompter;
 class TfrmUser : public RowEditor<UserRow> {
     Q_OBJECT
 public:
-    // Browsing the list, typing a new user, or changing the current one.
-    enum class State { Browse, Insert, Edit };
-
     TfrmUser(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
 
-    State state() const;
     QTableWidget* grid() const { return grid_; }
     QLineEdit* nameEdit() const { return nameEdit_; }
     QLineEdit* remarkEdit() const { return remarkEdit_; }

@@ -52,9 +52,9 @@ QDateEdit* dateEdit(QWidget* parent, const QDate& start, const QString& name) {
 
 } // namespace
 
-DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind& kind, Role role,
-                             const QString& caption, QWidget* parent)
-    : QWidget(parent), ctx_(ctx), prompter_(prompter), kind_(kind), role_(role) {
+DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, DocKind kind, const QString& caption,
+                             QWidget* parent)
+    : QWidget(parent), ctx_(ctx), prompter_(prompter), kind_(std::move(kind)) {
     setWindowTitle(caption);
     auto* group = new QGroupBox(QStringLiteral("查询条件"), this);
     buildFilters(group);
@@ -65,14 +65,21 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
     exit_->setObjectName("BitBtn2");
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(query_);
-    if (role_ == Role::Query || role_ == Role::Print) {
-        action_ = new QPushButton(role_ == Role::Query ? QStringLiteral("Excel") : QStringLiteral("打印"), this);
-        action_->setObjectName("BitBtn3");
-        action_->setEnabled(false);
-        buttons->addWidget(action_);
-        connect(action_, &QPushButton::clicked, this,
-                [this] { role_ == Role::Query ? exportList() : printList(); });
-    }
+    const ListOffers& offers = kind_.offers;
+    auto listButton = [&](const QString& text, void (DocListWindow::*run)()) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName("BitBtn3");
+        b->setEnabled(false);
+        buttons->addWidget(b);
+        connect(b, &QPushButton::clicked, this, run);
+        return b;
+    };
+    if (offers.exportList)
+        export_ = listButton(QStringLiteral("Excel"), &DocListWindow::exportList);
+    if (offers.printListed)
+        print_ = listButton(QStringLiteral("打印"), &DocListWindow::printList);
+    // The actions are copied into their handlers' connections: nothing
+    // refers into a description that might not outlive the window.
     for (const ListAction& a : kind_.actions) {
         if (!a.button)
             continue;
@@ -80,7 +87,7 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
         b->setEnabled(false);
         buttons->addWidget(b);
         actionButtons_[std::string(a.id)] = b;
-        connect(b, &QPushButton::clicked, this, [this, &a] { runAction(a); });
+        connect(b, &QPushButton::clicked, this, [this, a] { runAction(a); });
     }
     buttons->addWidget(exit_);
     buttons->addStretch();
@@ -121,20 +128,25 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind&
     menu_ = new QMenu(this);
     // Without a row id there is no current document to print, modify or
     // delete.
-    if (role_ == Role::Print && kind_.hasRowId()) {
-        menu_->addAction(QString(), this, &DocListWindow::printCurrent);
-    }
-    if (role_ == Role::Manage && kind_.hasRowId()) {
-        menu_->addAction(QStringLiteral("修改 &M"), this, &DocListWindow::modifyCurrent);
-        menu_->addAction(QStringLiteral("删除 &D"), this, &DocListWindow::deleteCurrent);
-        connect(grid_, &QTableView::doubleClicked, this, [this] {
-            if (queried_)
-                modifyCurrent();
-        });
+    if (rowsHaveIds()) {
+        if (!offers.printCurrent.empty())
+            menu_->addAction(qs(std::string(offers.printCurrent)), this, &DocListWindow::printCurrent);
+        if (offers.modify)
+            menu_->addAction(QStringLiteral("修改 &M"), this, &DocListWindow::modifyCurrent);
+        if (offers.remove)
+            menu_->addAction(QStringLiteral("删除 &D"), this, &DocListWindow::deleteCurrent);
+        if (offers.doubleClickModifies)
+            connect(grid_, &QTableView::doubleClicked, this, [this] {
+                if (queried_)
+                    modifyCurrent();
+            });
     }
     for (const ListAction& a : kind_.actions)
-        if (a.menu)
-            menu_->addAction(qs(std::string(a.caption)), this, [this, &a] { runAction(a); });
+        if (a.menu) {
+            QAction* item = menu_->addAction(qs(std::string(a.caption)), this, [this, a] { runAction(a); });
+            item->setEnabled(false);
+            actionItems_[std::string(a.id)] = item;
+        }
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         if (queried_ && !menu_->isEmpty())
@@ -340,7 +352,7 @@ void DocListWindow::setFilterValue(int row, const QString& value) {
 }
 
 void DocListWindow::runQuery() {
-    if (refuseUnacceptedField(this, prompter_))
+    if (exporting_ || refuseUnacceptedField(this, prompter_))
         return;
     Filter f = buildFilter(kind_, filterValues());
     Filter previous = filter_;
@@ -350,19 +362,34 @@ void DocListWindow::runQuery() {
         return;
     }
     queried_ = true;
-    if (action_)
-        action_->setEnabled(true);
-    for (auto& [id, button] : actionButtons_)
-        button->setEnabled(true);
+    for (QPushButton* b : {export_, print_})
+        if (b)
+            b->setEnabled(true);
+    enableActions();
+}
+
+void DocListWindow::enableActions() {
+    // An action the window gave no handler would do nothing: descriptionFaults
+    // cannot see that (the handlers are the window's), so it stays disabled.
+    for (const ListAction& a : kind_.actions) {
+        const bool enabled = actionHandlers_.count(a.id) && (queried_ || !a.afterFirstQuery);
+        if (auto b = actionButtons_.find(a.id); b != actionButtons_.end())
+            b->second->setEnabled(enabled);
+        if (auto item = actionItems_.find(a.id); item != actionItems_.end())
+            item->second->setEnabled(enabled);
+    }
 }
 
 void DocListWindow::myRef() {
+    // The list, or one row per key of a grouped list.
+    const std::vector<ResultColumn> columns = resultColumns(kind_);
     std::vector<ValueType> types;
-    for (const auto& c : kind_.columns)
+    std::vector<int> widths;
+    for (const auto& c : columns) {
         types.push_back(c.type);
-    if (kind_.hasRowId())
-        types.push_back(ValueType::Int);
-    auto cursor = std::make_unique<ListCursor>(ctx_.db, listSql(kind_, filter_), filter_.params());
+        widths.push_back(c.width);
+    }
+    auto cursor = openList(ctx_.db, kind_, filter_);
     Totals totals = listTotals(ctx_.db, kind_, filter_);
     auto* model = new ResultModel(std::move(cursor), std::move(types), this);
     model->reportFailuresTo(this, prompter_, ctx_.log);
@@ -370,13 +397,8 @@ void DocListWindow::myRef() {
     grid_->setModel(model);
     delete old;
     model_ = model;
-    for (std::size_t i = 0; i < kind_.columns.size(); ++i)
-        grid_->setColumnHidden(static_cast<int>(i), kind_.columns[i].hidden);
-    if (kind_.hasRowId())
-        grid_->setColumnHidden(static_cast<int>(kind_.columns.size()), true);
-    std::vector<int> widths;
-    for (const auto& c : kind_.columns)
-        widths.push_back(c.width);
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        grid_->setColumnHidden(static_cast<int>(i), columns[i].hidden);
     fitColumns(grid_, widths);
     if (detailGrid_)
         connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -409,7 +431,7 @@ void DocListWindow::refreshDetail() {
         types.push_back(c.type);
         widths.push_back(c.width);
     }
-    auto cursor = std::make_unique<ListCursor>(ctx_.db, detailSql(pane), Params{static_cast<long long>(currentId())});
+    auto cursor = openDetail(ctx_.db, kind_, currentId());
     auto* model = new ResultModel(std::move(cursor), std::move(types), this);
     model->reportFailuresTo(this, prompter_, ctx_.log);
     QAbstractItemModel* old = detailGrid_->model();
@@ -419,30 +441,30 @@ void DocListWindow::refreshDetail() {
     fitColumns(detailGrid_, widths);
 }
 
-void DocListWindow::setPrintCurrentCaption(const QString& caption) {
-    if (role_ == Role::Print && !menu_->actions().isEmpty())
-        menu_->actions().front()->setText(caption);
-}
-
 bool DocListWindow::hasRows() const { return model_ && model_->rowCount() > 0; }
 
+int DocListWindow::idColumn() const { return kind_.hasRowId() ? resultColumnOf(kind_, kind_.source.idColumn) : -1; }
+
+bool DocListWindow::rowsHaveIds() const { return idColumn() >= 0; }
+
 std::int64_t DocListWindow::currentId() const {
-    if (!hasRows() || !kind_.hasRowId())
+    if (!hasRows() || !rowsHaveIds())
         return 0;
     const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
-    return model_->value(row, static_cast<int>(kind_.columns.size())).toInt();
+    return model_->value(row, idColumn()).toInt();
 }
 
-QString DocListWindow::currentValue(const QString& caption) const {
+QString DocListWindow::currentValue(std::string_view expr) const {
     if (!hasRows())
         return {};
     const int row = grid_->currentIndex().isValid() ? grid_->currentIndex().row() : 0;
-    const int col = model_->columnOf(caption);
+    const int col = resultColumnOf(kind_, expr);
     return col < 0 ? QString() : qs(model_->value(row, col).toText());
 }
 
 void DocListWindow::onAction(std::string_view id, std::function<bool(std::int64_t)> handler) {
     actionHandlers_[std::string(id)] = std::move(handler);
+    enableActions();
 }
 
 QPushButton* DocListWindow::actionButtonFor(std::string_view id) const {
@@ -451,7 +473,7 @@ QPushButton* DocListWindow::actionButtonFor(std::string_view id) const {
 }
 
 void DocListWindow::runAction(const ListAction& action) {
-    if (!queried_ || !hasRows())
+    if (action.afterFirstQuery && (!queried_ || !hasRows()))
         return;
     const Session& s = ctx_.session;
     using R = ListAction::Right;
@@ -471,12 +493,12 @@ void DocListWindow::runAction(const ListAction& action) {
 }
 
 void DocListWindow::modifyCurrent() {
-    if (!hasRows() || !kind_.hasRowId() || !ctx_.session.rightModify || !modifyHandler)
+    if (!hasRows() || !rowsHaveIds() || !ctx_.session.rightModify || !modifyHandler)
         return;
     const std::int64_t id = currentId();
     guarded(this, prompter_, ctx_.log, [&] {
-        if (const std::string refusal = modifyRefusal(ctx_.db, kind_, id); !refusal.empty()) {
-            prompter_.message(this, qs(refusal));
+        if (const Refusal refusal = modifyRefusal(ctx_.db, kind_, id); refusal.refused()) {
+            prompter_.message(this, qs(refusal.message));
             return;
         }
         if (modifyHandler(id)) {
@@ -487,11 +509,11 @@ void DocListWindow::modifyCurrent() {
 }
 
 void DocListWindow::selectDocument(std::int64_t id) {
-    if (!model_ || !kind_.hasRowId())
+    if (!model_ || !rowsHaveIds())
         return;
     // The saved document stays the current row, wherever the list puts it
     // now (the rows are read on until it is found).
-    const int idColumn = static_cast<int>(kind_.columns.size());
+    const int idCol = idColumn();
     for (int row = 0;; ++row) {
         if (row >= model_->rowCount()) {
             if (!model_->canFetchMore({}))
@@ -500,7 +522,7 @@ void DocListWindow::selectDocument(std::int64_t id) {
             if (row >= model_->rowCount())
                 return;
         }
-        if (model_->value(row, idColumn).toInt() == id) {
+        if (model_->value(row, idCol).toInt() == id) {
             grid_->selectRow(row);
             grid_->scrollTo(model_->index(row, 0));
             return;
@@ -509,19 +531,19 @@ void DocListWindow::selectDocument(std::int64_t id) {
 }
 
 void DocListWindow::deleteCurrent() {
-    if (!hasRows() || !kind_.hasRowId() || !ctx_.session.rightDelete)
+    if (!hasRows() || !rowsHaveIds() || !ctx_.session.rightDelete)
         return;
     const std::int64_t id = currentId();
-    std::string refusal;
+    Refusal refusal;
     if (!guarded(this, prompter_, ctx_.log, [&] { refusal = deleteRefusal(ctx_.db, kind_, id); }))
         return;
-    if (refusal.empty() && !confirmDelete(prompter_, this))
+    if (!refusal.refused() && !confirmDelete(prompter_, this))
         return;
     guarded(this, prompter_, ctx_.log, [&] {
-        if (refusal.empty())
+        if (!refusal.refused())
             refusal = softDelete(ctx_.db, kind_, id);
-        if (!refusal.empty()) {
-            prompter_.message(this, qs(refusal));
+        if (refusal.refused()) {
+            prompter_.message(this, qs(refusal.message));
             return;
         }
         myRef();
@@ -529,7 +551,7 @@ void DocListWindow::deleteCurrent() {
 }
 
 void DocListWindow::exportList() {
-    if (!hasRows() && !queried_)
+    if (exporting_ || (!hasRows() && !queried_))
         return;
     if (!ctx_.session.rightExport)
         return;
@@ -537,10 +559,17 @@ void DocListWindow::exportList() {
     std::int64_t rows = 0;
     if (!guarded(this, prompter_, ctx_.log, [&] { rows = listCount(ctx_.db, kind_, filter_); }))
         return;
+    // The export shows its progress between batches, and the window takes
+    // no new query meanwhile; it writes the filter as it was when it began.
+    exporting_ = true;
+    query_->setEnabled(false);
     runExport(ctx_, prompter_, this, std::string(kind_.exportTitle), rows,
-              [this](const std::filesystem::path& file, const std::function<bool(std::int64_t)>& progress) {
-                  exportDocumentList(ctx_.db, kind_, filter_, ctx_.session.organisation.name, file, progress);
+              [this, filter = filter_](const std::filesystem::path& file,
+                                       const std::function<bool(std::int64_t)>& progress) {
+                  exportDocumentList(ctx_.db, kind_, filter, ctx_.session.organisation.name, file, progress);
               });
+    exporting_ = false;
+    query_->setEnabled(true);
 }
 
 PageLayout DocListWindow::printLayout(const Filter& filter) const {
@@ -562,11 +591,10 @@ void DocListWindow::printList() {
 }
 
 void DocListWindow::printCurrent() {
-    if (!hasRows() || !kind_.hasRowId())
+    if (!hasRows() || !rowsHaveIds())
         return;
     // The document of the current row, by its id (the hidden last column).
-    Filter one;
-    one.add(std::string(kind_.source.idColumn) + " = ?", {static_cast<long long>(currentId())});
+    const Filter one = currentOnlyFilter(kind_, currentId());
     printWithPreview(ctx_, prompter_, this, [this, one](Database&) { return printLayout(one); });
 }
 

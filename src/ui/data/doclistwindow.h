@@ -1,8 +1,8 @@
 // The list window every family shares: a filter group built from the
 // family's DocKind, "查询", a grid that reads rows as it scrolls, and a
-// footer with the count and the totals. Management windows add modify and
-// delete, query windows the spreadsheet export, print windows the print
-// selection; what acts on the current row needs a list with a row id.
+// footer with the count and the totals. What else it offers (modify and
+// delete, the spreadsheet export, the print selection, the actions) is the
+// description's; what acts on the current row needs a list with a row id.
 #pragma once
 
 #include <map>
@@ -14,6 +14,7 @@
 #include "core/data/doclist.h"
 #include "core/printing/printforms.h"
 
+class QAction;
 class QButtonGroup;
 class QCheckBox;
 class QDateEdit;
@@ -33,9 +34,8 @@ class ResultModel;
 class DocListWindow : public QWidget {
     Q_OBJECT
 public:
-    enum class Role { Manage, Query, Print };
-
-    DocListWindow(AppContext& ctx, Prompter& prompter, const DocKind& kind, Role role, const QString& caption,
+    // The window keeps its own copy of the description.
+    DocListWindow(AppContext& ctx, Prompter& prompter, DocKind kind, const QString& caption,
                   QWidget* parent = nullptr);
 
     // Runs the list and the totals again with the filter of the last "查询".
@@ -49,17 +49,17 @@ public:
     // What "修改 &M" does with the current row's ID (the family's entry form);
     // it returns true when the document was saved.
     std::function<bool(std::int64_t id)> modifyHandler;
-    // Names the print window's context item ("打印当前选中用车单 &P").
-    void setPrintCurrentCaption(const QString& caption);
 
     // For tests and the family's windows.
     QCheckBox* filterBox(int row) const { return rows_[static_cast<std::size_t>(row)].box; }
     QWidget* filterControl(int row) const { return rows_[static_cast<std::size_t>(row)].control; }
     QDateEdit* rangeTo(int row) const { return rows_[static_cast<std::size_t>(row)].to; }
     QPushButton* queryButton() const { return query_; }
-    QPushButton* actionButton() const { return action_; }
-    // The query window's "Excel" (null in the other roles).
-    QPushButton* exportButton() const { return role_ == Role::Query ? action_ : nullptr; }
+    // "Excel" or else "打印" (null when the window offers neither).
+    QPushButton* actionButton() const { return export_ ? export_ : print_; }
+    QPushButton* exportButton() const { return export_; }
+    QPushButton* printButton() const { return print_; }
+    QMenu* contextMenu() const { return menu_; }
     QPushButton* exitButton() const { return exit_; }
     QTableView* grid() const { return grid_; }
     ResultModel* model() const { return model_; }
@@ -73,7 +73,9 @@ public:
     std::int64_t currentId() const;
     // Makes the document with that ID the current row, if it is listed.
     void selectDocument(std::int64_t id);
-    QString currentValue(const QString& caption) const;
+    // The current row's value of the list column with that expression
+    // (empty on an empty list or when the query has no such column).
+    QString currentValue(std::string_view expr) const;
 
     // The handler of one of the description's actions; it gets the current
     // document's id and returns whether it changed something (the list is
@@ -99,11 +101,13 @@ private:
     void buildFilters(QWidget* group);
     std::vector<FilterValue> filterValues() const;
     bool hasRows() const;
+    // The hidden row id's column; -1 when the rows have none (a grouped list).
+    int idColumn() const;
+    bool rowsHaveIds() const;
 
     AppContext& ctx_;
     Prompter& prompter_;
-    const DocKind& kind_;
-    Role role_;
+    const DocKind kind_;
     std::vector<Row> rows_;
     void refreshDetail();
     QTableView* detailGrid_ = nullptr;
@@ -112,7 +116,10 @@ private:
     std::map<std::string, std::function<bool(std::int64_t)>, std::less<>> actionHandlers_;
     std::map<std::string, QPushButton*, std::less<>> actionButtons_;
     QPushButton* query_;
-    QPushButton* action_ = nullptr;
+    QPushButton* export_ = nullptr;
+    QPushButton* print_ = nullptr;
+    std::map<std::string, QAction*, std::less<>> actionItems_;
+    void enableActions();
     QPushButton* exit_;
     QTableView* grid_;
     ResultModel* model_ = nullptr;
@@ -121,6 +128,7 @@ private:
     QMenu* menu_;
     Filter filter_;
     bool queried_ = false;
+    bool exporting_ = false; // an export runs: no new query until it ends
 };
 
 } // namespace korvane

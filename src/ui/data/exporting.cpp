@@ -91,8 +91,18 @@ std::filesystem::path runExport(AppContext& ctx, Prompter& prompter, QWidget* pa
         // Nothing is left behind: the writer removes a file it could not
         // finish. A cancel the user asked for needs no message.
         std::filesystem::remove(file, ec);
-        if (!cancelled)
+        if (cancelled)
+            return {};
+        // A file that could not be written or closed (a full disk, a folder
+        // gone) is told as one that could not be made, with the cause.
+        try {
+            std::rethrow_exception(failure);
+        } catch (const SpreadsheetFileError& e) {
+            ctx.log.write(e);
+            prompter.error(parent, cannotCreate(e.errnum()));
+        } catch (...) {
             guarded(parent, prompter, ctx.log, [&] { std::rethrow_exception(failure); });
+        }
         return {};
     }
     dialog.reset();

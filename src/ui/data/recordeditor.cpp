@@ -29,7 +29,7 @@ int RecordEditor::currentStoredRow() const {
 
 std::int64_t RecordEditor::currentId() const {
     const int row = currentStoredRow();
-    return state_ == State::New || row < 0 ? 0 : storedId(row);
+    return state() == State::New || row < 0 ? 0 : storedId(row);
 }
 
 void RecordEditor::reload(std::int64_t selectId, int fallbackRow) {
@@ -48,15 +48,13 @@ void RecordEditor::reload(std::int64_t selectId, int fallbackRow) {
 }
 
 void RecordEditor::setState(State state) {
-    state_ = state;
     bar_->setState(state);
     stateShown(state);
 }
 
 void RecordEditor::ButNewClick() {
-    if (state_ != State::Browse)
+    if (state() != State::Browse)
         return;
-    state_ = State::New;
     bar_->appendNewRow([this](int row) { fillRow(row, true); });
     clearFields();
     setState(State::New);
@@ -64,7 +62,7 @@ void RecordEditor::ButNewClick() {
 }
 
 void RecordEditor::ButMedClick() {
-    if (state_ != State::Browse || (needsRights_ && !ctx_.session.rightModify))
+    if (state() != State::Browse || (needsRights_ && !ctx_.session.rightModify))
         return;
     const int row = currentStoredRow();
     if (row < 0 || !isNamed(row) || !enterModify(row))
@@ -75,12 +73,12 @@ void RecordEditor::ButMedClick() {
 }
 
 void RecordEditor::ButSaveClick() {
-    if (state_ == State::New)
+    if (state() == State::New)
         save(State::New);
 }
 
 void RecordEditor::ButSaveEditClick() {
-    if (state_ == State::Modify && currentStoredRow() >= 0)
+    if (state() == State::Modify && currentStoredRow() >= 0)
         save(State::Modify);
 }
 
@@ -99,24 +97,22 @@ void RecordEditor::save(State from) {
             field->setFocus();
         return;
     }
-    state_ = State::Browse;
+    // Browsing again before the rows are shown: the current row is then a
+    // stored one.
+    setState(State::Browse);
     if (row >= 0 && changedRowStaysInPlace_) {
         fillRow(row, false);
-        setState(State::Browse);
         showCurrent();
     } else {
         reload(id);
-        setState(State::Browse);
     }
     afterSave();
 }
 
 void RecordEditor::ButCanClick() {
-    if (state_ == State::New) {
-        state_ = State::Browse;
+    if (state() == State::New) {
         bar_->removeNewRow();
-    } else if (state_ == State::Modify) {
-        state_ = State::Browse;
+    } else if (state() == State::Modify) {
         // The row shows its stored values again.
         if (const int row = currentStoredRow(); row >= 0)
             fillRow(row, false);
@@ -129,7 +125,7 @@ void RecordEditor::ButCanClick() {
 }
 
 void RecordEditor::ButDelClick() {
-    if (state_ != State::Browse || (needsRights_ && !ctx_.session.rightDelete))
+    if (state() != State::Browse || (needsRights_ && !ctx_.session.rightDelete))
         return;
     const int row = currentStoredRow();
     if (row < 0 || !isNamed(row))

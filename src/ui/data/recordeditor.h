@@ -27,7 +27,9 @@ class RecordEditor : public QWidget, public EditorBarAccess {
 public:
     using State = EditorState;
 
-    State state() const { return state_; }
+    // The state is the bar's: it enables the buttons, the grid and the
+    // details box for it.
+    State state() const { return bar_ ? bar_->state() : State::Browse; }
     // The stored row under the cursor; 0 when the list is empty or a new
     // row is being typed.
     std::int64_t currentId() const;
@@ -113,8 +115,6 @@ protected:
 
 private:
     void save(State from);
-
-    State state_ = State::Browse;
 };
 
 // A record editor over stored rows of one type, each with its id.

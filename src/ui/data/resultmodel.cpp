@@ -83,14 +83,6 @@ const Value& ResultModel::value(int row, int column) const {
     return rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
 }
 
-int ResultModel::columnOf(const QString& caption) const {
-    const auto& cols = cursor_->columns();
-    for (std::size_t i = 0; i < cols.size(); ++i)
-        if (qs(cols[i]) == caption)
-            return static_cast<int>(i);
-    return -1;
-}
-
 void ResultModel::reportFailuresTo(QWidget* parent, Prompter& prompter, FailureLog& log) {
     reportParent_ = parent;
     prompter_ = &prompter;

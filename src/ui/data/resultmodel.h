@@ -29,7 +29,6 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
     const Value& value(int row, int column) const;
-    int columnOf(const QString& caption) const;
     // Reads every remaining row (for exports and tests).
     void fetchAll();
     // Where a failure to read further rows is reported. The view asks for

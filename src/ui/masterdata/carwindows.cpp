@@ -354,7 +354,7 @@ void TfrmCar_M::L1Click() {
 // ---- TfrmCar_Q -------------------------------------------------------------
 
 TfrmCar_Q::TfrmCar_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : DocListWindow(ctx, prompter, carQueryKind(), Role::Query, QStringLiteral("车辆查询"), parent) {
+    : DocListWindow(ctx, prompter, carQueryKind(), QStringLiteral("车辆查询"), parent) {
     setObjectName("TfrmCar_Q");
 }
 

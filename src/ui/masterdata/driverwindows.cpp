@@ -8,7 +8,7 @@ TfrmDri::TfrmDri(AppContext& ctx, Prompter& prompter, QWidget* parent)
     : RosterEditorWindow(ctx, prompter, driverRoster(), parent) {}
 
 TfrmDri_Q::TfrmDri_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : DocListWindow(ctx, prompter, driverQueryKind(), Role::Query, QStringLiteral("驾驶员查询"), parent) {
+    : DocListWindow(ctx, prompter, driverQueryKind(), QStringLiteral("驾驶员查询"), parent) {
     setObjectName("TfrmDri_Q");
 }
 

@@ -368,7 +368,7 @@ TfrmPerson::TfrmPerson(AppContext& ctx, Prompter& prompter, QWidget* parent)
     : RosterEditorWindow(ctx, prompter, personRoster(), parent) {}
 
 TfrmP_Q::TfrmP_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : DocListWindow(ctx, prompter, personQueryKind(), Role::Query, QStringLiteral("人员查询"), parent) {
+    : DocListWindow(ctx, prompter, personQueryKind(), QStringLiteral("人员查询"), parent) {
     setObjectName("TfrmP_Q");
 }
 

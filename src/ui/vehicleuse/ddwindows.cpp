@@ -6,7 +6,7 @@
 namespace korvane {
 
 TfrmDD_M::TfrmDD_M(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : DocListWindow(ctx, prompter, ddKind(), Role::Manage, QStringLiteral("用车单管理"), parent) {
+    : DocListWindow(ctx, prompter, ddManageKind(), QStringLiteral("用车单管理"), parent) {
     setObjectName("TfrmDD_M");
     modifyHandler = [this, &ctx, &prompter](std::int64_t id) {
         TfrmDD_In form(ctx, prompter, this);
@@ -16,14 +16,13 @@ TfrmDD_M::TfrmDD_M(AppContext& ctx, Prompter& prompter, QWidget* parent)
 }
 
 TfrmDD_Q::TfrmDD_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : DocListWindow(ctx, prompter, ddKind(), Role::Query, QStringLiteral("用车单查询"), parent) {
+    : DocListWindow(ctx, prompter, ddQueryKind(), QStringLiteral("用车单查询"), parent) {
     setObjectName("TfrmDD_Q");
 }
 
 TfrmDD_P::TfrmDD_P(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : DocListWindow(ctx, prompter, ddKind(), Role::Print, QStringLiteral("用车单打印"), parent) {
+    : DocListWindow(ctx, prompter, ddPrintKind(), QStringLiteral("用车单打印"), parent) {
     setObjectName("TfrmDD_P");
-    setPrintCurrentCaption(QStringLiteral("打印当前选中用车单 &P"));
 }
 
 } // namespace korvane
