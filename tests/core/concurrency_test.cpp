@@ -21,6 +21,7 @@
 #include "core/masterdata/persons.h"
 #include "core/vehicleuse/ddentry.h"
 #include "support.h"
+#include "tripform.h"
 
 extern char** environ;
 
@@ -40,23 +41,7 @@ Session clerkSession() {
     return s;
 }
 
-TripForm trip() {
-    TripForm f;
-    f.useDate = f.fromDate = f.backDate = Date{2014, 5, 1};
-    f.kind = "公出";
-    f.fleet = "一队";
-    f.car = "京A1";
-    f.driver = "王师傅";
-    f.department = "办公室";
-    f.user = "张三";
-    f.matter = "开会";
-    f.fromPlace = "本单位";
-    f.destination = "北京";
-    f.backPlace = "本单位";
-    f.startReading = "100";
-    f.returnReading = "150";
-    return f;
-}
+TripForm trip() { return testing::validTrip(); }
 
 // Starts this test program as a clerk on the home; returns its process id.
 pid_t startClerk(const std::filesystem::path& home, int saves) {

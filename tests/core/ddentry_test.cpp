@@ -6,6 +6,7 @@
 #include "core/vehicleuse/ddentry.h"
 #include "core/vehicleuse/ddkind.h"
 #include "support.h"
+#include "tripform.h"
 
 using namespace korvane;
 
@@ -18,25 +19,7 @@ protected:
         db.executeScript("INSERT INTO SCar (theNum, M_CB) VALUES ('京A1', 8000), ('京A''2', 15000)");
     }
     // A form that passes every check: an official trip with every field.
-    static TripForm valid() {
-        TripForm f;
-        f.useDate = f.fromDate = f.backDate = Date{2014, 5, 1};
-        f.kind = "公出";
-        f.fleet = "一队";
-        f.car = "京A1";
-        f.driver = "王师傅";
-        f.department = "办公室";
-        f.user = "张三";
-        f.matter = "开会";
-        f.fromPlace = "本单位";
-        f.destination = "北京，天津";
-        f.backPlace = "本单位";
-        f.startReading = "100";
-        f.returnReading = "150";
-        f.tolls = "10";
-        f.parking = "5";
-        return f;
-    }
+    static TripForm valid() { return korvane::testing::validTrip(); }
     Session session;
 };
 
