@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "book_generator.h"
 #include "core/book/book.h"
 #include "core/book/home.h"
 #include "core/book/settings.h"
@@ -94,27 +95,6 @@ int runClerk(const std::filesystem::path& home, int saves, int ready, int go) {
         return 2;
     }
 }
-
-// A temporary folder removed at the end.
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("korvane-clerks-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct RunResult {
     double seconds = 0;
@@ -222,7 +202,7 @@ public:
     Database open() const { return openBook(HomeFolder(dir_.path()), settings_, false); }
 
 private:
-    TempDir dir_;
+    bench::TempHome dir_;
     Settings settings_;
     ServerAddress admin_;
 };

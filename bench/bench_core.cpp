@@ -43,27 +43,6 @@ constexpr const char* kLongName = "北京市朝阳区人民政府机关车辆管
 Database* g_db = nullptr;
 std::string g_busyCar;
 
-// A temporary home folder removed at the end.
-class TempHome {
-public:
-    TempHome() {
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("korvane-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempHome() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempHome(const TempHome&) = delete;
-    TempHome& operator=(const TempHome&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 // Reads every column of up to `rows` rows, as the list's model does.
 std::int64_t readRows(Query& q, int rows) {
     std::int64_t read = 0;
@@ -238,7 +217,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    std::optional<TempHome> temp;
+    std::optional<bench::TempHome> temp;
     std::filesystem::path home;
     try {
         if (const char* env = std::getenv("KORVANE_BENCH_HOME"); env && *env) {

@@ -26,6 +26,7 @@
 #include <iterator>
 #include <ostream>
 #include <random>
+#include <unistd.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -1018,5 +1019,26 @@ inline GeneratedBook generateBook(const std::filesystem::path& homeDir, BookScal
     result.fileBytes = std::filesystem::file_size(file);
     return result;
 }
+
+// A temporary home folder removed at the end.
+class TempHome {
+public:
+    TempHome() {
+        std::random_device rd;
+        path_ = std::filesystem::temp_directory_path() /
+                ("korvane-bench-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        std::filesystem::create_directories(path_);
+    }
+    ~TempHome() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 } // namespace korvane::bench
