@@ -103,7 +103,8 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"data", {"text", "files", "db", "access", "schema", "spreadsheet"}},
         {"printing", {"text", "db", "schema", "data"}},
         {"masterdata", {"text", "files", "db", "schema", "data", "spreadsheet"}},
-        {"vehicleuse", {"text", "db", "access", "schema", "data"}},
+        {"sms", {"text", "db"}},
+        {"vehicleuse", {"text", "db", "access", "schema", "data", "sms"}},
         {"book", {"text", "files", "db", "access", "schema", "data"}},
     };
     EXPECT_EQ(upwardIncludes(src / "core", "core", core), std::vector<std::string>{});

@@ -126,6 +126,7 @@ struct ListAction {
     bool menu = true;
     Right right = Right::None;
     bool afterFirstQuery = true; // false: enabled at open; its handler may get no document (id 0)
+    std::string_view buttonCaption = {}; // the button's text when it differs from the menu item's ("审核")
 };
 
 // What a list window offers besides "查询", "退出" and the actions: a

@@ -1,6 +1,7 @@
 // Small checks of typed text shared by the editors.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace korvane {
@@ -16,6 +17,15 @@ inline int characterCount(std::string_view text) {
         if ((c & 0xC0) != 0x80)
             ++n;
     return n;
+}
+
+// The refusal of a required field left empty: a list ("请选择") or a typed
+// field ("请录入"), named twice ("车牌号 不能为空！请选择 车牌号！").
+inline std::string emptyChoice(std::string_view name) {
+    return std::string(name) + " 不能为空！请选择 " + std::string(name) + "！";
+}
+inline std::string emptyTyped(std::string_view name) {
+    return std::string(name) + " 不能为空！请录入 " + std::string(name) + "！";
 }
 
 } // namespace korvane

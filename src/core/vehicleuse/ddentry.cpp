@@ -5,13 +5,14 @@
 
 #include "core/data/services.h"
 #include "core/text/money.h"
+#include "core/text/textchecks.h"
 
 namespace korvane {
 
 namespace {
 
-std::string choose(const char* name) { return std::string(name) + " 不能为空！请选择 " + name + "！"; }
-std::string type(const char* name) { return std::string(name) + " 不能为空！请录入 " + name + "！"; }
+std::string choose(const char* name) { return emptyChoice(name); }
+std::string type(const char* name) { return emptyTyped(name); }
 
 // A reading as a whole number of the column's 32-bit range.
 std::optional<long long> reading(const std::string& text) {
@@ -42,6 +43,18 @@ long long asParam(std::int64_t v) { return static_cast<long long>(v); }
 
 std::string tripTime(int hour, int minute) { return formatTime(hour, minute); }
 
+TripCheck checkTripTimes(const Date& fromDate, int fromHour, int fromMinute, const Date& backDate, int backHour,
+                         int backMinute, bool orderChecks) {
+    using F = TripField;
+    if (orderChecks && backDate < fromDate)
+        return {"出发日期 不能大于 返回日期！请重新选择 出发日期和返回日期！", F::FromDate};
+    if (orderChecks && backDate == fromDate && backHour < fromHour)
+        return {"出发时间 不能大于 返回时间！请重新选择 出发时间和返回时间！", F::FromHour};
+    if (minutesBetween(fromDate, fromHour, fromMinute, backDate, backHour, backMinute) <= 0)
+        return {"返回时间 不能小于等于 出发时间！请重新选择 出发日期和返回日期！", F::BackHour};
+    return {};
+}
+
 TripCheck checkTrip(const TripForm& f) {
     using F = TripField;
     const bool official = f.kind == "公出";
@@ -69,12 +82,10 @@ TripCheck checkTrip(const TripForm& f) {
         return {type("返回地"), F::BackPlace};
     if (f.returnReading.empty())
         return {type("返回里程数"), F::ReturnReading};
-    if (official && f.backDate < f.fromDate)
-        return {"出发日期 不能大于 返回日期！请重新选择 出发日期和返回日期！", F::FromDate};
-    if (official && f.backDate == f.fromDate && f.backHour < f.fromHour)
-        return {"出发时间 不能大于 返回时间！请重新选择 出发时间和返回时间！", F::FromHour};
-    if (minutesBetween(f.fromDate, f.fromHour, f.fromMinute, f.backDate, f.backHour, f.backMinute) <= 0)
-        return {"返回时间 不能小于等于 出发时间！请重新选择 出发日期和返回日期！", F::BackHour};
+    if (TripCheck times = checkTripTimes(f.fromDate, f.fromHour, f.fromMinute, f.backDate, f.backHour, f.backMinute,
+                                         official);
+        !times.message.empty())
+        return times;
     auto start = reading(f.startReading);
     auto back = reading(f.returnReading);
     if (!start)
@@ -135,9 +146,13 @@ TripSaved saveTrip(Database& db, const Session& session, const TripForm& f, std:
                        "?, ?, ?, ?)",
                        values);
         }
-        if (!sourceApplication.empty())
-            db.execute("UPDATE USQ SET theYC = '是', YCDate = ? WHERE (theNum = ?)",
-                       {formatDate(f.useDate), sourceApplication});
+        // An application is used once: another clerk may have used it, or
+        // cancelled its approval, since this form was filled from it.
+        if (!sourceApplication.empty() &&
+            db.execute("UPDATE USQ SET theYC = '是', YCDate = ? WHERE (theNum = ?) AND theDel = '否' AND "
+                       "theSH = '是' AND theYC = '否'",
+                       {formatDate(f.useDate), sourceApplication}) == 0)
+            throw TripError(kApplicationNotWaiting, TripField::None);
         return saved;
     });
 }

@@ -50,6 +50,12 @@ struct TripCheck {
 
 // The checks of a save, in their order; the first failure is returned.
 TripCheck checkTrip(const TripForm& form);
+// The checks of a departure and a return: with orderChecks, the return
+// date not before the departure date and, on one day, the return hour not
+// before the departure hour; always, the return later than the departure to
+// the minute.
+TripCheck checkTripTimes(const Date& fromDate, int fromHour, int fromMinute, const Date& backDate, int backHour,
+                         int backMinute, bool orderChecks);
 
 // What choosing a car proposes for a new document.
 struct CarProposal {
@@ -73,6 +79,11 @@ struct TripSaved {
 // TripError naming the field; nothing is written then.
 TripSaved saveTrip(Database& db, const Session& session, const TripForm& form, std::int64_t id,
                    const std::string& sourceApplication = {});
+
+// The refusal of a trip made from an application that is no longer
+// approved and waiting for its trip.
+inline constexpr const char* kApplicationNotWaiting =
+    "申请单 已经 用车、取消审核或删除，不能再用车！";
 
 class TripError : public std::runtime_error {
 public:

@@ -83,7 +83,7 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, DocKind kind, 
     for (const ListAction& a : kind_.actions) {
         if (!a.button)
             continue;
-        auto* b = new QPushButton(qs(std::string(a.caption)), this);
+        auto* b = new QPushButton(qs(std::string(a.buttonCaption.empty() ? a.caption : a.buttonCaption)), this);
         b->setEnabled(false);
         buttons->addWidget(b);
         actionButtons_[std::string(a.id)] = b;
