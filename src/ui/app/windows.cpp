@@ -9,6 +9,8 @@
 #include "ui/maintenance/aboutwindow.h"
 #include "ui/vehicleuse/ddinwindow.h"
 #include "ui/vehicleuse/ddwindows.h"
+#include "ui/vehicleuse/sqinwindow.h"
+#include "ui/vehicleuse/sqwindows.h"
 #include "ui/masterdata/lookupeditors.h"
 #include "ui/masterdata/carwindows.h"
 #include "ui/masterdata/driverwindows.h"
@@ -34,6 +36,12 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmDD_M", make<TfrmDD_M>()},
         {"TfrmDD_Q", make<TfrmDD_Q>()},
         {"TfrmDD_P", make<TfrmDD_P>()},
+        {"TfrmSQ_In", make<TfrmSQ_In>()},
+        {"TfrmSQ_M", make<TfrmSQ_M>()},
+        {"TfrmSQ_S", make<TfrmSQ_S>()},
+        {"TfrmSQ_U", make<TfrmSQ_U>()},
+        {"TfrmSQ_Q", make<TfrmSQ_Q>()},
+        {"TfrmSQ_P", make<TfrmSQ_P>()},
         {"TfrmSType", make<TfrmSType>()},
         {"TfrmSAdd", make<TfrmSAdd>()},
         {"TfrmSDType", make<TfrmSDType>()},

@@ -4,68 +4,23 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "core/book/appcontext.h"
-#include "core/schema/schema.h"
 #include "core/printing/printforms.h"
 #include "ui/base/guard.h"
 #include "ui/base/prompter.h"
-#include "ui/data/entrykeys.h"
 #include "ui/data/dateedit.h"
+#include "ui/data/entrykeys.h"
 #include "ui/data/fieldcheck.h"
 #include "ui/data/lookupbox.h"
-#include "ui/data/twodigitspinbox.h"
-#include "ui/masterdata/finddialogs.h"
 #include "ui/printing/printpreview.h"
 
 namespace korvane {
-
-namespace {
-
-QDate toQDate(const Date& d) { return QDate(d.year, d.month, d.day); }
-Date fromQDate(const QDate& d) { return Date{d.year(), d.month(), d.day()}; }
-
-QDateEdit* dateEdit(QWidget* parent, const QString& name) {
-    auto* e = new DateEdit(parent);
-    e->setFieldName(name);
-    return e;
-}
-
-QLineEdit* lineEdit(QWidget* parent, std::string_view column, const QString& hint = {}) {
-    auto* e = new QLineEdit(parent);
-    e->setMaxLength(columnWidth("UDD", column));
-    if (!hint.isEmpty())
-        e->setToolTip(hint);
-    return e;
-}
-
-// Money fields take digits and '.', readings digits only; other keys are
-// swallowed. What the keys allow is checked again when the form is saved.
-QLineEdit* numberEdit(QWidget* parent, bool decimals) {
-    auto* e = new QLineEdit(parent);
-    e->setMaxLength(10);
-    e->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(decimals ? QStringLiteral("[0-9.]*") : QStringLiteral("[0-9]*")), e));
-    return e;
-}
-
-QSpinBox* spin(QWidget* parent, int max, int step) {
-    auto* s = new TwoDigitSpinBox(parent);
-    s->setRange(0, max);
-    s->setSingleStep(step);
-    return s;
-}
-
-const QString kFinderHint = QStringLiteral("按回车或鼠标双击可以选择..");
-
-} // namespace
 
 TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     : QDialog(parent), ctx_(ctx), prompter_(prompter) {
@@ -81,7 +36,7 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
         guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(l); });
 
     auto* use = new QGroupBox(QStringLiteral("用车信息 具体事宜处 按回车或鼠标双击可以选择..."), this);
-    useDate = dateEdit(use, QStringLiteral("用车日期"));
+    useDate = entryDate(use, QStringLiteral("用车日期"));
     kind = new LookupBox(ctx_.lookups, LookupList::UseType, use);
     fleet = new LookupBox(ctx_.lookups, LookupList::Fleet, use);
     car = new LookupBox(ctx_.lookups, LookupList::Car, use);
@@ -94,69 +49,42 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     driver->setFieldName(QStringLiteral("驾驶员"));
     department->setFieldName(QStringLiteral("部门名称"));
     user->setFieldName(QStringLiteral("使用人"));
-    matter = lineEdit(use, "DMemo", kFinderHint);
-    tolls = numberEdit(use, true);
-    parking = numberEdit(use, true);
-    other = numberEdit(use, true);
-    explanation = lineEdit(use, "DQT");
-    remark = lineEdit(use, "Remark");
+    matter = entryText(use, "UDD", "DMemo", kFinderHint);
+    tolls = entryNumber(use, true);
+    parking = entryNumber(use, true);
+    other = entryNumber(use, true);
+    explanation = entryText(use, "UDD", "DQT");
+    remark = entryText(use, "UDD", "Remark");
     auto* g1 = new QGridLayout(use);
-    auto put = [](QGridLayout* g, int row, int col, const QString& caption, QWidget* w, int span = 1) {
-        g->addWidget(new QLabel(caption), row, col * 2, Qt::AlignRight);
-        g->addWidget(w, row, col * 2 + 1, 1, span * 2 - 1);
-    };
-    put(g1, 0, 0, QStringLiteral("用车日期："), useDate);
-    put(g1, 0, 1, QStringLiteral("用车类型："), kind);
-    put(g1, 0, 2, QStringLiteral("车队名称："), fleet);
-    put(g1, 0, 3, QStringLiteral("车  牌  号："), car);
-    put(g1, 1, 0, QStringLiteral("驾  驶  员："), driver);
-    put(g1, 1, 1, QStringLiteral("部门名称："), department);
-    put(g1, 1, 2, QStringLiteral("使  用  人："), user);
+    putField(g1, 0, 0, QStringLiteral("用车日期："), useDate);
+    putField(g1, 0, 1, QStringLiteral("用车类型："), kind);
+    putField(g1, 0, 2, QStringLiteral("车队名称："), fleet);
+    putField(g1, 0, 3, QStringLiteral("车  牌  号："), car);
+    putField(g1, 1, 0, QStringLiteral("驾  驶  员："), driver);
+    putField(g1, 1, 1, QStringLiteral("部门名称："), department);
+    putField(g1, 1, 2, QStringLiteral("使  用  人："), user);
     // In the order the keyboard goes: the matter finder hands on to 路桥费.
-    put(g1, 2, 0, QStringLiteral("具体事宜："), matter, 2);
-    put(g1, 2, 2, QStringLiteral(" 路  桥  费："), tolls);
-    put(g1, 2, 3, QStringLiteral("停  车  费："), parking);
-    put(g1, 3, 0, QStringLiteral("其它费用："), other);
-    put(g1, 3, 1, QStringLiteral("费用说明："), explanation);
-    put(g1, 3, 2, QStringLiteral("备        注："), remark, 2);
+    putField(g1, 2, 0, QStringLiteral("具体事宜："), matter, 2);
+    putField(g1, 2, 2, QStringLiteral(" 路  桥  费："), tolls);
+    putField(g1, 2, 3, QStringLiteral("停  车  费："), parking);
+    putField(g1, 3, 0, QStringLiteral("其它费用："), other);
+    putField(g1, 3, 1, QStringLiteral("费用说明："), explanation);
+    putField(g1, 3, 2, QStringLiteral("备        注："), remark, 2);
 
-    auto* trip = new QGroupBox(QStringLiteral("行程信息 出发地、目的地和返回地处 按回车或鼠标双击可以选择..."), this);
-    fromPlace = lineEdit(trip, "BName", kFinderHint);
-    fromDate = dateEdit(trip, QStringLiteral("出发日期"));
-    fromHour = spin(trip, 23, 1);
-    fromMinute = spin(trip, 59, 10);
-    startReading = numberEdit(trip, false);
-    destination = lineEdit(trip, "MName", kFinderHint);
-    moreDestinations = new QPushButton(QStringLiteral("选择更多目的地"), trip);
-    backPlace = lineEdit(trip, "FName", kFinderHint);
-    backDate = dateEdit(trip, QStringLiteral("返回日期"));
-    backHour = spin(trip, 23, 1);
-    backMinute = spin(trip, 59, 10);
-    returnReading = numberEdit(trip, false);
-    auto timeBox = [trip](QSpinBox* h, QSpinBox* m) {
-        auto* w = new QWidget(trip);
-        auto* l = new QHBoxLayout(w);
-        l->setContentsMargins(0, 0, 0, 0);
-        l->addWidget(h);
-        l->addWidget(new QLabel(QStringLiteral("："), w));
-        l->addWidget(m);
-        return w;
-    };
-    auto* destinationBox = new QWidget(trip);
-    auto* dl = new QHBoxLayout(destinationBox);
-    dl->setContentsMargins(0, 0, 0, 0);
-    dl->addWidget(destination, 1);
-    dl->addWidget(moreDestinations);
-    auto* g2 = new QGridLayout(trip);
-    put(g2, 0, 0, QStringLiteral("出  发  地："), fromPlace);
-    put(g2, 0, 1, QStringLiteral("出发日期："), fromDate);
-    put(g2, 0, 2, QStringLiteral("出发时间："), timeBox(fromHour, fromMinute));
-    put(g2, 0, 3, QStringLiteral("出发里程："), startReading);
-    put(g2, 1, 0, QStringLiteral("目  的  地："), destinationBox, 4);
-    put(g2, 2, 0, QStringLiteral("返  回  地："), backPlace);
-    put(g2, 2, 1, QStringLiteral("返回日期："), backDate);
-    put(g2, 2, 2, QStringLiteral("返回时间："), timeBox(backHour, backMinute));
-    put(g2, 2, 3, QStringLiteral("返回里程："), returnReading);
+    trip_ = new TripGroup(ctx_, prompter_, EntryForm::VehicleUse, "UDD", true, this);
+    trip_->setFormTargets(matter, tolls, remark);
+    fromPlace = trip_->fromPlace;
+    fromDate = trip_->fromDate;
+    fromHour = trip_->fromHour;
+    fromMinute = trip_->fromMinute;
+    startReading = trip_->startReading;
+    destination = trip_->destination;
+    moreDestinations = trip_->moreDestinations;
+    backPlace = trip_->backPlace;
+    backDate = trip_->backDate;
+    backHour = trip_->backHour;
+    backMinute = trip_->backMinute;
+    returnReading = trip_->returnReading;
 
     saveButton = new QPushButton(QStringLiteral("保存"), this);
     saveButton->setObjectName("BitBtn1");
@@ -170,46 +98,18 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     buttons->addWidget(exitButton);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(use);
-    layout->addWidget(trip);
+    layout->addWidget(trip_);
     layout->addLayout(buttons);
     // Tab and Enter go through the fields as they stand, line by line.
-    const QList<QWidget*> order = {useDate,     kind,       fleet,        car,          driver,
-                                   department,  user,       matter,       tolls,        parking,
-                                   other,       explanation, remark,      fromPlace,    fromDate,
-                                   fromHour,    fromMinute, startReading, destination,  moreDestinations,
-                                   backPlace,   backDate,   backHour,     backMinute,   returnReading,
-                                   saveButton,  exitButton};
+    QList<QWidget*> order = {useDate, kind, fleet, car, driver, department, user, matter, tolls, parking,
+                             other, explanation, remark};
+    order << trip_->keyOrder() << saveButton << exitButton;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    // Copy rules: the return place follows the departure place, the return
-    // reading the start reading + 1.
-    connect(fromPlace, &QLineEdit::textChanged, backPlace, &QLineEdit::setText);
-    connect(startReading, &QLineEdit::textChanged, this, [this](const QString& text) {
-        returnReading->setText(QString::number(text.toLongLong() + 1));
-    });
-    // A fleet narrows the car list to its cars; no fleet means every car.
-    connect(fleet, &LookupBox::chosen, this, [this](const QString& f) {
-        if (f.isEmpty()) {
-            car->setList(LookupList::Car);
-            return;
-        }
-        if (guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::FleetCar, ss(f)); }))
-            car->setList(LookupList::FleetCar);
-    });
-    connect(department, &LookupBox::chosen, this, [this](const QString& d) {
-        guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Person, ss(d)); });
-    });
-    // Opening the user list shows the persons of the department shown.
-    connect(user, &LookupBox::aboutToShowPopup, this, [this] {
-        guarded(this, prompter_, ctx_.log,
-                [&] { ctx_.lookups.load(LookupList::Person, ss(department->value())); });
-    });
+    lookups_ = {fleet, car, department, user};
+    lookups_.connectTo(this, ctx_, prompter_);
     connect(car, &LookupBox::chosen, this, &TfrmDD_In::carChosen);
-    for (QLineEdit* e : {matter, fromPlace, destination, backPlace})
-        e->installEventFilter(this);
-    connect(moreDestinations, &QPushButton::clicked, this,
-            [this] { guarded(this, prompter_, ctx_.log, [&] { openFinder(nullptr); }); });
     connect(saveButton, &QPushButton::clicked, this, &TfrmDD_In::BitBtn1Click);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -254,17 +154,11 @@ void TfrmDD_In::myNew() {
     key_ = 0;
     for (LookupBox* b : {kind, fleet, car, driver, department, user})
         b->setValue(QString());
-    for (QLineEdit* e : {matter, tolls, parking, other, explanation, remark, fromPlace, startReading, destination,
-                         backPlace, returnReading})
+    for (QLineEdit* e : {matter, tolls, parking, other, explanation, remark})
         e->clear();
     const QDate login = toQDate(ctx_.session.loginDate);
     useDate->setDate(login);
-    fromDate->setDate(login);
-    backDate->setDate(login);
-    fromHour->setValue(9);
-    fromMinute->setValue(0);
-    backHour->setValue(10);
-    backMinute->setValue(0);
+    trip_->clear(login);
     useDate->setFocus();
 }
 
@@ -282,16 +176,8 @@ void TfrmDD_In::myLoad() {
 void TfrmDD_In::fill(const TripForm& f) {
     showStoredDate(useDate, toQDate(f.useDate));
     kind->setValue(qs(f.kind));
-    fleet->setValue(qs(f.fleet));
-    if (!f.fleet.empty()) {
-        if (guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::FleetCar, f.fleet); }))
-            car->setList(LookupList::FleetCar);
-    }
-    car->setValue(qs(f.car));
+    lookups_.show(this, ctx_, prompter_, f.fleet, f.car, f.department, f.user);
     driver->setValue(qs(f.driver));
-    department->setValue(qs(f.department));
-    guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Person, f.department); });
-    user->setValue(qs(f.user));
     matter->setText(qs(f.matter));
     tolls->setText(qs(f.tolls));
     parking->setText(qs(f.parking));
@@ -413,53 +299,6 @@ void TfrmDD_In::BitBtn1Click() {
     } else {
         accept();
     }
-}
-
-void TfrmDD_In::openFinder(QLineEdit* field) {
-    const bool isMatter = field == matter;
-    std::unique_ptr<NameFinderDialog> finder;
-    if (isMatter)
-        finder = std::make_unique<TfrmFindJT>(ctx_, prompter_, this);
-    else
-        finder = std::make_unique<TfrmFindAdd>(ctx_, prompter_, this);
-    QString code;
-    if (isMatter)
-        code = "DD";
-    else if (field == fromPlace)
-        code = "1";
-    else if (field == nullptr)
-        code = "2"; // "选择更多目的地": append
-    else if (field == backPlace)
-        code = "3";
-    else
-        code = "4";
-    finder->setTargetCode(code);
-    finder->setSearchText(field ? field->text() : QString());
-    FinderTargets targets;
-    targets.departure = fromPlace;
-    targets.destination = destination;
-    targets.returnPlace = backPlace;
-    targets.matter = matter;
-    targets.departureDate = fromDate;
-    targets.returnDate = backDate;
-    targets.roadToll = tolls;
-    targets.remark = remark;
-    finder->setTargets(targets);
-    finder->exec();
-}
-
-bool TfrmDD_In::eventFilter(QObject* watched, QEvent* event) {
-    auto* field = qobject_cast<QLineEdit*>(watched);
-    if (field) {
-        const bool enter = event->type() == QEvent::KeyPress &&
-                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
-        if (enter || event->type() == QEvent::MouseButtonDblClick) {
-            guarded(this, prompter_, ctx_.log, [&] { openFinder(field); });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace korvane

@@ -7,6 +7,7 @@
 
 #include "core/printing/pagelayout.h"
 #include "core/vehicleuse/ddentry.h"
+#include "ui/vehicleuse/tripfields.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -78,13 +79,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     TripForm readForm() const;
     void fill(const TripForm& form);
     void carChosen(const QString& car);
-    void openFinder(QLineEdit* field);
     QWidget* widgetFor(TripField field) const;
 
     AppContext& ctx_;
@@ -95,6 +94,8 @@ private:
     bool initialised_ = false;
     bool savedSome_ = false;
     EntryKeys* keys_ = nullptr;
+    TripGroup* trip_ = nullptr;
+    FleetAndDepartment lookups_{};
     std::string sourceApplication_;
 };
 

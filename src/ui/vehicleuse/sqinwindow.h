@@ -1,0 +1,72 @@
+// The application entry form: a new application, or one to modify.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "core/printing/pagelayout.h"
+#include "core/vehicleuse/sqentry.h"
+#include "ui/vehicleuse/tripfields.h"
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+namespace korvane {
+
+class AppContext;
+class EntryKeys;
+class LookupBox;
+class Prompter;
+
+class TfrmSQ_In : public QDialog {
+    Q_OBJECT
+public:
+    TfrmSQ_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
+
+    // The application to modify (its ID); 0 or never set: a new one.
+    void setDocumentKey(std::int64_t id) { key_ = id; }
+    std::int64_t documentKey() const { return key_; }
+    const std::string& newNumber() const { return newNumber_; }
+
+    void myNew();
+    void myLoad();
+    // "保存"
+    void BitBtn1Click();
+
+    // Shows the new application's form; tests replace it.
+    std::function<void(const PageLayout&)> previewer;
+
+    QDateEdit* applicationDate;
+    LookupBox* kind;
+    LookupBox* fleet;
+    LookupBox* car;
+    LookupBox* driver;
+    LookupBox* department;
+    LookupBox* applicant;
+    QLineEdit* matter;
+    QLineEdit* remark;
+    TripGroup* trip;
+    QPushButton* saveButton;
+    QPushButton* exitButton;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    ApplicationForm readForm() const;
+    QWidget* widgetFor(const std::string& column) const;
+
+    AppContext& ctx_;
+    Prompter& prompter_;
+    std::int64_t key_ = 0;
+    std::string newNumber_;
+    bool initialised_ = false;
+    bool savedSome_ = false;
+    EntryKeys* keys_ = nullptr;
+    FleetAndDepartment lookups_{};
+};
+
+} // namespace korvane

@@ -1,0 +1,105 @@
+// What the trip-like entry forms (vehicle use, application, operation)
+// share: the trip group "行程信息" with its places, dates, times and
+// optionally readings, its copy rules and its finders; the look-up boxes in
+// which a fleet narrows the cars and a department gives the persons; and
+// the small helpers that build and place their fields.
+#pragma once
+
+#include <QDate>
+#include <QGroupBox>
+#include <QList>
+
+#include "core/masterdata/finders.h"
+#include "core/text/dates.h"
+
+class QDateEdit;
+class QGridLayout;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace korvane {
+
+class AppContext;
+class LookupBox;
+class Prompter;
+
+inline QDate toQDate(const Date& d) { return QDate(d.year, d.month, d.day); }
+inline Date fromQDate(const QDate& d) { return Date{d.year(), d.month(), d.day()}; }
+
+inline const QString kFinderHint = QStringLiteral("按回车或鼠标双击可以选择..");
+
+// A date field named for its refusals.
+QDateEdit* entryDate(QWidget* parent, const QString& name);
+// A text field as long as the table's column allows, with a hint.
+QLineEdit* entryText(QWidget* parent, std::string_view table, std::string_view column, const QString& hint = {});
+// Money fields take digits and '.', readings digits only; other keys are
+// swallowed. What the keys allow is checked again when the form is saved.
+QLineEdit* entryNumber(QWidget* parent, bool decimals);
+// "caption" right-aligned in the cell's first grid column, the field in the
+// next ones (a span of cells takes their columns).
+void putField(QGridLayout* grid, int row, int cell, const QString& caption, QWidget* field, int span = 1);
+
+class TripGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    // The group of the form that the finders' target codes name; the
+    // columns' widths limit the place fields. With readings the group has
+    // the start and return readings, the return reading following the start
+    // reading + 1.
+    TripGroup(AppContext& ctx, Prompter& prompter, EntryForm form, std::string_view table, bool readings,
+              QWidget* parent);
+
+    // The form's fields outside the group that the finders know: the
+    // matter field (Enter or a double click opens the matter finder) and
+    // the fields a pick moves the focus to.
+    void setFormTargets(QLineEdit* matter, QWidget* roadToll, QWidget* remark);
+    // Places empty, the dates the login date, 9:00 to 10:00, readings empty.
+    void clear(const QDate& login);
+    // The group's fields in the order Tab and Enter go.
+    QList<QWidget*> keyOrder() const;
+    // The finder of the field (its text the search text); null: "选择更多目的地".
+    void openFinder(QLineEdit* field);
+
+    QLineEdit* fromPlace;
+    QDateEdit* fromDate;
+    QSpinBox* fromHour;
+    QSpinBox* fromMinute;
+    QLineEdit* startReading = nullptr;
+    QLineEdit* destination;
+    QPushButton* moreDestinations;
+    QLineEdit* backPlace;
+    QDateEdit* backDate;
+    QSpinBox* backHour;
+    QSpinBox* backMinute;
+    QLineEdit* returnReading = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    AppContext& ctx_;
+    Prompter& prompter_;
+    EntryForm form_;
+    QLineEdit* matter_ = nullptr;
+    QWidget* roadToll_ = nullptr;
+    QWidget* remark_ = nullptr;
+};
+
+// The look-up boxes of a form in which choosing a fleet narrows the car
+// list to its cars (no fleet: every car) and choosing a department gives
+// the person list its persons.
+struct FleetAndDepartment {
+    LookupBox* fleet;
+    LookupBox* car;
+    LookupBox* department;
+    LookupBox* person;
+
+    void connectTo(QWidget* form, AppContext& ctx, Prompter& prompter) const;
+    // Shows stored values, the car and person lists narrowed as choosing
+    // them would.
+    void show(QWidget* form, AppContext& ctx, Prompter& prompter, const std::string& fleetName,
+              const std::string& carNum, const std::string& departmentName, const std::string& personName) const;
+};
+
+} // namespace korvane
