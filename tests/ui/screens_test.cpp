@@ -16,6 +16,9 @@
 #include "ui/printing/printpreview.h"
 #include "ui/vehicleuse/ddinwindow.h"
 #include "ui/vehicleuse/ddwindows.h"
+#include "ui/vehicleuse/sqinwindow.h"
+#include "ui/vehicleuse/sqwindows.h"
+#include "core/vehicleuse/sqkind.h"
 #include "ui/app/mainwindow.h"
 #include "ui/support.h"
 
@@ -108,4 +111,59 @@ TEST_F(ScreensTest, TripEntryListAndPreviewRender) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
     QTest::qWait(100);
     keep(preview, "trip-preview");
+}
+
+TEST_F(ScreensTest, ApplicationEntryApprovalAndUseRender) {
+    ctx->db.executeScript(
+        "INSERT INTO SDType (DName) VALUES ('公出');"
+        "INSERT INTO SFleet (FName) VALUES ('第一车队');"
+        "INSERT INTO SCar (theNum, FName, M_CB) VALUES ('京A12345', '第一车队', 15000);"
+        "INSERT INTO SDri (DName) VALUES ('李建国');"
+        "INSERT INTO SDepartment (DName) VALUES ('人事处'), ('财务处');"
+        "INSERT INTO SPerson (DName, PName) VALUES ('人事处', '陈静'), ('财务处', '王芳');");
+    const char* people[][3] = {{"人事处", "陈静", "接送参会人员"}, {"财务处", "王芳", "送审计资料"}, {"人事处", "陈静", "招聘会"}};
+    for (const auto& p : people) {
+        ApplicationForm f;
+        f.applicationDate = f.fromDate = f.backDate = Date{2024, 3, 15};
+        f.kind = "公出";
+        f.fleet = "第一车队";
+        f.car = "京A12345";
+        f.driver = "李建国";
+        f.department = p[0];
+        f.applicant = p[1];
+        f.matter = p[2];
+        f.fromPlace = f.backPlace = "本单位";
+        f.destination = "市政府，会展中心";
+        f.backHour = 17;
+        ASSERT_FALSE(saveApplication(ctx->db, ctx->session, f, 0).refused());
+    }
+    TfrmSQ_In form(*ctx, prompter);
+    form.setDocumentKey(1);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.applicant->value(), QStringLiteral("陈静"));
+    keep(form, "application-entry");
+
+    TfrmSQ_S approval(*ctx, prompter);
+    approval.resize(1280, 600);
+    approval.show();
+    approval.queryButton()->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&approval));
+    EXPECT_EQ(approval.grid()->model()->rowCount(), 3);
+    keep(approval, "application-approval");
+
+    ctx->db.execute("UPDATE USQ SET theSH = '是', theSHR = '系统管理员', SHDate = '2024-03-15'");
+    TfrmSQ_U use(*ctx, prompter);
+    use.resize(1280, 600);
+    use.show();
+    use.queryButton()->click();
+    bool shown = false;
+    use.showForm = [&](QDialog& trip) {
+        trip.show();
+        shown = QTest::qWaitForWindowExposed(&trip);
+        keep(trip, "application-use-trip");
+        return false;
+    };
+    use.actionButtonFor(kUseAction)->click();
+    EXPECT_TRUE(shown);
 }
