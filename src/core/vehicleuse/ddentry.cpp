@@ -14,21 +14,6 @@ namespace {
 std::string choose(const char* name) { return emptyChoice(name); }
 std::string type(const char* name) { return emptyTyped(name); }
 
-// A reading as a whole number of the column's 32-bit range.
-std::optional<long long> reading(const std::string& text) {
-    if (text.empty() || text.size() > 10)
-        return std::nullopt;
-    long long v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        v = v * 10 + (c - '0');
-    }
-    if (v > INT_MAX)
-        return std::nullopt;
-    return v;
-}
-
 Money fee(const std::string& text, const char* caption, TripField focus) {
     try {
         return Money::parseOrZero(text);
@@ -42,6 +27,20 @@ long long asParam(std::int64_t v) { return static_cast<long long>(v); }
 } // namespace
 
 std::string tripTime(int hour, int minute) { return formatTime(hour, minute); }
+
+std::optional<long long> tripReading(const std::string& text) {
+    if (text.empty() || text.size() > 10)
+        return std::nullopt;
+    long long v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    if (v > INT_MAX)
+        return std::nullopt;
+    return v;
+}
 
 TripCheck checkTripTimes(const Date& fromDate, int fromHour, int fromMinute, const Date& backDate, int backHour,
                          int backMinute, bool orderChecks) {
@@ -86,8 +85,8 @@ TripCheck checkTrip(const TripForm& f) {
                                          official);
         !times.message.empty())
         return times;
-    auto start = reading(f.startReading);
-    auto back = reading(f.returnReading);
+    auto start = tripReading(f.startReading);
+    auto back = tripReading(f.returnReading);
     if (!start)
         return {"出发里程数 不是有效的整数：" + f.startReading, F::StartReading};
     if (!back)
@@ -109,8 +108,8 @@ TripSaved saveTrip(Database& db, const Session& session, const TripForm& f, std:
     const Money tolls = fee(f.tolls, "路桥费", TripField::Tolls);
     const Money parking = fee(f.parking, "停车费", TripField::Parking);
     const Money other = fee(f.other, "其它费用", TripField::Other);
-    const long long start = *reading(f.startReading);
-    const long long back = *reading(f.returnReading);
+    const long long start = *tripReading(f.startReading);
+    const long long back = *tripReading(f.returnReading);
     const std::string bt = tripTime(f.fromHour, f.fromMinute);
     const std::string ft = tripTime(f.backHour, f.backMinute);
     const long long minutes = minutesBetween(f.fromDate, f.fromHour, f.fromMinute, f.backDate, f.backHour, f.backMinute);
@@ -157,16 +156,10 @@ TripSaved saveTrip(Database& db, const Session& session, const TripForm& f, std:
     });
 }
 
-namespace {
-
-// An amount in an entry field: two decimals, more only when the stored
-// amount has them (the field gives back exactly what it got).
 std::string fieldAmount(Money m) {
     const std::string two = m.format();
     return Money::parse(two) == m ? two : m.formatPlain();
 }
-
-} // namespace
 
 std::optional<TripForm> loadTrip(Database& db, std::int64_t id) {
     Query q = db.query("SELECT DDDate, DDType, CDName, CarNum, DName, PName, PrName, DMemo, M_GL, M_TC, M_QT, DQT, "

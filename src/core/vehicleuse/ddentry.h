@@ -10,6 +10,7 @@
 #include "core/access/session.h"
 #include "core/db/database.h"
 #include "core/text/dates.h"
+#include "core/text/money.h"
 
 namespace korvane {
 
@@ -66,6 +67,12 @@ CarProposal proposeForCar(Database& db, const std::string& car);
 
 // "hh:mm" of an hour and minute.
 std::string tripTime(int hour, int minute);
+// A typed reading as a whole number of the column's 32-bit range; nothing
+// for an empty text, a text that is no whole number, or one out of range.
+std::optional<long long> tripReading(const std::string& text);
+// An amount as an entry field shows it: two decimals, more only when the
+// stored amount has them (the field gives back exactly what it got).
+std::string fieldAmount(Money m);
 
 struct TripSaved {
     std::int64_t id = 0;
