@@ -11,6 +11,8 @@
 #include "ui/vehicleuse/ddwindows.h"
 #include "ui/vehicleuse/sqinwindow.h"
 #include "ui/vehicleuse/sqwindows.h"
+#include "ui/vehicleuse/yyinwindow.h"
+#include "ui/vehicleuse/yywindows.h"
 #include "ui/masterdata/lookupeditors.h"
 #include "ui/masterdata/carwindows.h"
 #include "ui/masterdata/driverwindows.h"
@@ -42,6 +44,10 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmSQ_U", make<TfrmSQ_U>()},
         {"TfrmSQ_Q", make<TfrmSQ_Q>()},
         {"TfrmSQ_P", make<TfrmSQ_P>()},
+        {"TfrmYY_In", make<TfrmYY_In>()},
+        {"TfrmYY_M", make<TfrmYY_M>()},
+        {"TfrmYY_Q", make<TfrmYY_Q>()},
+        {"TfrmYY_P", make<TfrmYY_P>()},
         {"TfrmSType", make<TfrmSType>()},
         {"TfrmSAdd", make<TfrmSAdd>()},
         {"TfrmSDType", make<TfrmSDType>()},

@@ -206,6 +206,8 @@ void FleetAndDepartment::connectTo(QWidget* form, AppContext& ctx, Prompter& pro
         if (guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::FleetCar, ss(f)); }))
             carBox->setList(LookupList::FleetCar);
     });
+    if (!department || !person)
+        return;
     QObject::connect(department, &LookupBox::chosen, form, [form, &ctx, &prompter](const QString& d) {
         guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::Person, ss(d)); });
     });
@@ -223,6 +225,8 @@ void FleetAndDepartment::show(QWidget* form, AppContext& ctx, Prompter& prompter
         guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::FleetCar, fleetName); }))
         car->setList(LookupList::FleetCar);
     car->setValue(qs(carNum));
+    if (!department || !person)
+        return;
     department->setValue(qs(departmentName));
     guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::Person, departmentName); });
     person->setValue(qs(personName));

@@ -88,7 +88,8 @@ private:
 
 // The look-up boxes of a form in which choosing a fleet narrows the car
 // list to its cars (no fleet: every car) and choosing a department gives
-// the person list its persons.
+// the person list its persons (a form without a department leaves those two
+// null).
 struct FleetAndDepartment {
     LookupBox* fleet;
     LookupBox* car;
