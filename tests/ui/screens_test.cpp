@@ -18,6 +18,7 @@
 #include "ui/vehicleuse/ddwindows.h"
 #include "ui/vehicleuse/sqinwindow.h"
 #include "ui/vehicleuse/sqwindows.h"
+#include "ui/vehicleuse/yyinwindow.h"
 #include "core/vehicleuse/sqkind.h"
 #include "ui/app/mainwindow.h"
 #include "ui/support.h"
@@ -166,4 +167,34 @@ TEST_F(ScreensTest, ApplicationEntryApprovalAndUseRender) {
     };
     use.actionButtonFor(kUseAction)->click();
     EXPECT_TRUE(shown);
+}
+
+TEST_F(ScreensTest, OperationEntryRenders) {
+    ctx->db.executeScript(
+        "INSERT INTO SYType (theName) VALUES ('货运');"
+        "INSERT INTO SGuests (theName) VALUES ('华北物流有限公司');"
+        "INSERT INTO SType (DName) VALUES ('转账');"
+        "INSERT INTO SFleet (FName) VALUES ('第一车队');"
+        "INSERT INTO SCar (theNum, FName, M_CB) VALUES ('京A12345', '第一车队', 15000);"
+        "INSERT INTO SDri (DName) VALUES ('李建国');");
+    TfrmYY_In form(*ctx, prompter);
+    form.show();
+    auto pick = [](LookupBox* b, const QString& t) {
+        b->setCurrentIndex(b->findText(t));
+        emit b->activated(b->currentIndex());
+    };
+    pick(form.type, QStringLiteral("货运"));
+    pick(form.fleet, QStringLiteral("第一车队"));
+    pick(form.car, QStringLiteral("京A12345"));
+    pick(form.driver, QStringLiteral("李建国"));
+    pick(form.customer, QStringLiteral("华北物流有限公司"));
+    pick(form.payMethod, QStringLiteral("转账"));
+    form.goods->setText(QStringLiteral("办公家具"));
+    form.fare->setText("1800");
+    form.fuel->setText("320");
+    form.tolls->setText("85");
+    form.trip->fromPlace->setText(QStringLiteral("本单位"));
+    form.trip->destination->setText(QStringLiteral("天津港"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    keep(form, "operation-entry");
 }

@@ -97,6 +97,9 @@ TripGroup::TripGroup(AppContext& ctx, Prompter& prompter, EntryForm form, std::s
     dl->addWidget(destination, 1);
     dl->addWidget(moreDestinations);
 
+    // The group is as high as its three lines; a taller form gives the
+    // room elsewhere.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* g = new QGridLayout(this);
     putField(g, 0, 0, QStringLiteral("出  发  地："), fromPlace);
     putField(g, 0, 1, QStringLiteral("出发日期："), fromDate);
