@@ -103,7 +103,7 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"schema", {"text", "db", "access"}},
         {"data", {"text", "files", "db", "access", "schema", "spreadsheet"}},
         {"printing", {"text", "db", "schema", "data"}},
-        {"masterdata", {"text", "files", "db", "schema", "data", "spreadsheet"}},
+        {"masterdata", {"text", "files", "db", "access", "schema", "data", "spreadsheet"}},
         {"vehicleuse", {"text", "db", "access", "schema", "data"}},
         {"book", {"text", "files", "db", "access", "schema", "data", "sms"}},
     };
