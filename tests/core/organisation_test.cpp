@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/access/users.h"
+#include "core/book/settings.h"
 #include "core/masterdata/organisation.h"
 #include "support.h"
 
@@ -60,4 +61,16 @@ TEST_F(OrganisationSettings, EmptyNameIsRefusedAndNothingIsWritten) {
     const Refusal r = saveOrganisationSettings(db, {"", false, "acct", "pw", true});
     EXPECT_EQ(r, (Refusal{"单位名称 不能为空！", "UName"}));
     EXPECT_EQ(storedRows(db), before);
+}
+
+TEST_F(OrganisationSettings, NextLoginCarriesTheSavedSettingsToTheGatewayAccount) {
+    ASSERT_FALSE(saveOrganisationSettings(db, {"第一运输公司", false, "acct01", "密码pw", true}).refused());
+    Session session;
+    ASSERT_TRUE(login(db, kAdminUserName, "", Date{2024, 3, 15}, session).ok);
+    EXPECT_EQ(session.organisation.name, "第一运输公司");
+    EXPECT_FALSE(session.organisation.remindAtStart);
+    EXPECT_TRUE(session.organisation.smsEnabled);
+    const SmsAccount account = smsAccountOf(session.organisation);
+    EXPECT_EQ(account.user, "acct01");
+    EXPECT_EQ(account.password, "密码pw");
 }
