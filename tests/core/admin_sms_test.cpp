@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "admintool.h"
 #include "core/masterdata/organisation.h"
 #include "core/sms/sms.h"
-#include "admintool.h"
 #include "http_test_server.h"
 #include "support.h"
 
@@ -33,7 +33,8 @@ std::string param(const std::string& target, const std::string& name) {
 class AdminSms : public korvane::testing::BookTest {
 protected:
     AdminSms() {
-        EXPECT_FALSE(saveOrganisationSettings(db, {"第一运输公司", true, "acct01", "pw-9876", false}).refused());
+        EXPECT_FALSE(
+            saveOrganisationSettings(db, {"第一运输公司", true, "acct01", "pw-9876", false}).refused());
         settings.smsBaseUrl = gateway.baseUrl();
         settings.smsSignSuffix = "_abcdef";
         settings.smsTimeoutSeconds = 5;
@@ -80,10 +81,12 @@ TEST_F(AdminSms, UsesTheBooksAccountAndTheGatewayOfTheSettings) {
     EXPECT_EQ(sent.rfind("/houtai/sms.php?cpid=acct01&&", 0), 0u) << sent;
     EXPECT_EQ(param(sent, "tele"), "13800138000");
     EXPECT_EQ(param(sent, "msg"), smsEncode("车队 通知 1"));
-    EXPECT_EQ(param(sent, "password"), smsSignature("pw-9876", std::stoll(param(sent, "timestamp")), "_abcdef"));
+    EXPECT_EQ(param(sent, "password"),
+              smsSignature("pw-9876", std::stoll(param(sent, "timestamp")), "_abcdef"));
     const std::string& asked = requests[1].target;
     EXPECT_EQ(asked.rfind("/houtai/sms_ye.php?userid=acct01&&", 0), 0u) << asked;
-    EXPECT_EQ(param(asked, "password"), smsSignature("pw-9876", std::stoll(param(asked, "timestamp")), "_abcdef"));
+    EXPECT_EQ(param(asked, "password"),
+              smsSignature("pw-9876", std::stoll(param(asked, "timestamp")), "_abcdef"));
     // The gateway password is never printed.
     EXPECT_EQ((send.out + balance.out).find("pw-9876"), std::string::npos);
 }

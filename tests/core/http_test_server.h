@@ -24,7 +24,7 @@ namespace korvane::testing {
 
 struct HttpTestRequest {
     std::string method;
-    std::string target; // path and query string, as sent
+    std::string target;                         // path and query string, as sent
     std::map<std::string, std::string> headers; // names in lower case
     std::string body;
 };
@@ -52,7 +52,8 @@ public:
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         a.sin_port = 0;
         socklen_t len = sizeof a;
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 8) != 0 ||
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+            ::listen(listener_, 8) != 0 ||
             ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
             ::close(listener_);
             throw std::runtime_error("bind 127.0.0.1");
@@ -98,10 +99,14 @@ public:
 private:
     static std::string statusText(int status) {
         switch (status) {
-        case 200: return "OK";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
         }
     }
 
@@ -146,7 +151,8 @@ private:
         while (lineEnd != std::string::npos) {
             const std::size_t start = lineEnd + 2;
             lineEnd = head.find("\r\n", start);
-            const std::string line = head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
+            const std::string line =
+                head.substr(start, lineEnd == std::string::npos ? std::string::npos : lineEnd - start);
             const std::size_t colon = line.find(':');
             if (colon == std::string::npos)
                 continue;
@@ -159,7 +165,8 @@ private:
             r.headers[name] = line.substr(v);
         }
         r.body = data.substr(headEnd + 4);
-        const std::size_t want = r.headers.count("content-length") ? std::stoul(r.headers["content-length"]) : 0;
+        const std::size_t want =
+            r.headers.count("content-length") ? std::stoul(r.headers["content-length"]) : 0;
         while (!stop_ && r.body.size() < want) {
             pollfd p{fd, POLLIN, 0};
             if (::poll(&p, 1, 50) <= 0)
@@ -179,9 +186,10 @@ private:
             held_.push_back(fd);
             return;
         }
-        const std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + statusText(reply.status) +
-                                "\r\nContent-Type: text/html\r\nContent-Length: " +
-                                std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+        const std::string out =
+            "HTTP/1.1 " + std::to_string(reply.status) + " " + statusText(reply.status) +
+            "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(reply.body.size()) +
+            "\r\nConnection: close\r\n\r\n" + reply.body;
         std::size_t sent = 0;
         while (sent < out.size()) {
             const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);

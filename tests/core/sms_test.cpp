@@ -57,8 +57,8 @@ TEST(Sms, TimestampIsTheLocalClockMinusEightHours) {
         const char* tz;
         std::int64_t expected;
     } cases[] = {
-        {"CST-8", 1700000000},                    // UTC+8: the real seconds since 1970
-        {"UTC0", 1700000000 - 8 * 3600},          // UTC
+        {"CST-8", 1700000000},                      // UTC+8: the real seconds since 1970
+        {"UTC0", 1700000000 - 8 * 3600},            // UTC
         {"EST5", 1700000000 - 5 * 3600 - 8 * 3600}, // UTC-5
     };
     for (const Case& c : cases)
@@ -90,7 +90,8 @@ TEST(Sms, MessageIsEncodedByteByByteOverGbk) {
 TEST(Sms, PostSendsTheWholeRequestAsTheGatewayExpects) {
     HttpTestServer gateway({200, "success:1"});
     const std::int64_t before = smsTimestamp(std::time(nullptr));
-    EXPECT_EQ(myPost(gatewayAt(gateway.baseUrl()), kAccount, "13800138000", "人事处 陈静 申请单号 2403150001 已审核 "),
+    EXPECT_EQ(myPost(gatewayAt(gateway.baseUrl()), kAccount, "13800138000",
+                     "人事处 陈静 申请单号 2403150001 已审核 "),
               "100");
     const std::int64_t after = smsTimestamp(std::time(nullptr));
 
@@ -107,10 +108,12 @@ TEST(Sms, PostSendsTheWholeRequestAsTheGatewayExpects) {
     const std::int64_t timestamp = std::stoll(ts);
     EXPECT_GE(timestamp, before);
     EXPECT_LE(timestamp, after);
-    EXPECT_EQ(r.target, "/houtai/sms.php?cpid=acct01&&password=" + smsSignature("abc123", timestamp, "_kvsign") +
-                            "&&channelid=2473&&tele=13800138000"
-                            "&&msg=%C8%CB%CA%C2%B4%A6+%B3%C2%BE%B2+%C9%EA%C7%EB%B5%A5%BA%C5+2403150001+"
-                            "%D2%D1%C9%F3%BA%CB+&&timestamp=" + ts);
+    EXPECT_EQ(r.target,
+              "/houtai/sms.php?cpid=acct01&&password=" + smsSignature("abc123", timestamp, "_kvsign") +
+                  "&&channelid=2473&&tele=13800138000"
+                  "&&msg=%C8%CB%CA%C2%B4%A6+%B3%C2%BE%B2+%C9%EA%C7%EB%B5%A5%BA%C5+2403150001+"
+                  "%D2%D1%C9%F3%BA%CB+&&timestamp=" +
+                  ts);
 }
 
 TEST(Sms, BalanceRequestCarriesAccountSignatureAndTimestamp) {
@@ -174,19 +177,23 @@ TEST(Sms, GatewayThatNeverAnswersFailsAfterTheTimeout) {
 using SmsPhone = korvane::testing::BookTest;
 
 TEST_F(SmsPhone, OnlyTheOnePersonOfThatNameInTheDepartmentHasAPhone) {
-    db.execute("INSERT INTO SPerson (DName, PName, thePhone) VALUES (?, ?, ?)", {"人事处", "陈静", "13800138000"});
-    db.execute("INSERT INTO SPerson (DName, PName, thePhone) VALUES (?, ?, ?)", {"财务处", "陈静", "13900139000"});
-    db.execute("INSERT INTO SPerson (DName, PName, thePhone) VALUES (?, ?, ?)", {"人事处", "王芳", "13700137000"});
-    db.execute("INSERT INTO SPerson (DName, PName, thePhone) VALUES (?, ?, ?)", {"人事处", "王芳", "13700137001"});
+    db.execute("INSERT INTO SPerson (DName, PName, thePhone) VALUES (?, ?, ?)",
+               {"人事处", "陈静", "13800138000"});
+    db.execute("INSERT INTO SPerson (DName, PName, thePhone) VALUES (?, ?, ?)",
+               {"财务处", "陈静", "13900139000"});
+    db.execute("INSERT INTO SPerson (DName, PName, thePhone) VALUES (?, ?, ?)",
+               {"人事处", "王芳", "13700137000"});
+    db.execute("INSERT INTO SPerson (DName, PName, thePhone) VALUES (?, ?, ?)",
+               {"人事处", "王芳", "13700137001"});
     db.execute("INSERT INTO SPerson (DName, PName) VALUES (?, ?)", {"人事处", "李明"});
     struct Case {
         std::string department, person, phone;
     } cases[] = {
         {"人事处", "陈静", "13800138000"},
         {"财务处", "陈静", "13900139000"},
-        {"人事处", "王芳", ""},  // two of that name
-        {"人事处", "李明", ""},  // no phone
-        {"人事处", "张三", ""},  // nobody
+        {"人事处", "王芳", ""}, // two of that name
+        {"人事处", "李明", ""}, // no phone
+        {"人事处", "张三", ""}, // nobody
         {"人事处", "陈静' OR '1'='1", ""},
     };
     for (const Case& c : cases)

@@ -37,7 +37,8 @@ protected:
 } // namespace
 
 TEST_F(DeptWindowTest, LoadsTheSettingsIntoItsFieldsWithThePasswordMasked) {
-    ASSERT_FALSE(saveOrganisationSettings(ctx->db, {"第一运输公司", false, "acct01", "s3cret", true}).refused());
+    ASSERT_FALSE(
+        saveOrganisationSettings(ctx->db, {"第一运输公司", false, "acct01", "s3cret", true}).refused());
     auto w = open();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("单位设置"));
     EXPECT_TRUE(w->isModal());

@@ -183,8 +183,8 @@ std::string myPost(const SmsGateway& gateway, const SmsAccount& account, const s
     const std::string url = withoutTrailingSlash(gateway.baseUrl) + "/houtai/sms.php" +
                             "?cpid=" + smsEncode(account.user) +
                             "&&password=" + smsSignature(account.password, timestamp, gateway.signSuffix) +
-                            "&&channelid=2473" + "&&tele=" + smsEncode(phone) + "&&msg=" + smsEncode(message) +
-                            "&&timestamp=" + std::to_string(timestamp);
+                            "&&channelid=2473" + "&&tele=" + smsEncode(phone) +
+                            "&&msg=" + smsEncode(message) + "&&timestamp=" + std::to_string(timestamp);
     const auto reply = postEmpty(gateway, url);
     if (!reply)
         return kFailed;
@@ -211,7 +211,8 @@ std::string mySMS_YE(const SmsGateway& gateway, const SmsAccount& account) {
 }
 
 std::string myRetPPhone(Database& db, const std::string& department, const std::string& person) {
-    Query q = db.query("SELECT thePhone FROM SPerson WHERE DName = ? AND PName = ? LIMIT 2", {department, person});
+    Query q =
+        db.query("SELECT thePhone FROM SPerson WHERE DName = ? AND PName = ? LIMIT 2", {department, person});
     if (!q.next())
         return {};
     std::string phone = q.isNull(0) ? std::string() : q.getText(0);

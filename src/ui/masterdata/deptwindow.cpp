@@ -31,7 +31,8 @@ TfrmDept::TfrmDept(AppContext& ctx, Prompter& prompter, QWidget* parent)
     // Only a close box: no help button, no minimise or maximise.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     quitProgram = [] {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
     };
 
     auto* unitGroup = new QGroupBox(QStringLiteral("单位信息"), this);
@@ -131,8 +132,8 @@ void TfrmDept::queryBalance() {
     balanceLink_->setEnabled(false);
     // The request runs off the window thread: the window keeps painting
     // while the gateway takes its time, up to the configured timeout.
-    const bool done =
-        guarded(this, prompter_, ctx_.log, [&] { runOffWindowThread([&] { balance = mySMS_YE(gateway, account); }); });
+    const bool done = guarded(this, prompter_, ctx_.log,
+                              [&] { runOffWindowThread([&] { balance = mySMS_YE(gateway, account); }); });
     balanceLink_->setEnabled(true);
     if (done)
         prompter_.message(this, qs(balance));
