@@ -8,6 +8,10 @@
 //   print  writes the printed forms of documents into a PDF file
 //   copy --to DIR  copies the file book into the empty server database of
 //          the home folder DIR
+//   sms-balance  asks the SMS gateway for the account's balance
+//   sms-send PHONE TEXT  sends one text message through the gateway
+//          (both with the account of the book's organisation settings and
+//          the gateway of korvane.ini, so an office can check them)
 #include <QGuiApplication>
 #include <sqlcipher/sqlite3.h>
 #include <algorithm>
@@ -27,6 +31,7 @@
 #include "core/book/bookcopy.h"
 #include "core/schema/schema.h"
 #include "core/printing/printforms.h"
+#include "core/sms/sms.h"
 #include "painter/pagepainter.h"
 
 using namespace korvane;
@@ -44,12 +49,13 @@ enum Exit {
     Busy = 7,       // the program (or another korvane-admin) holds the home
     NoSuchUser = 8, // reset-password: no user of that name
     HasBook = 9,    // init, copy: the database already holds a book
+    SmsFailed = 10, // sms-balance, sms-send: the gateway said no, or could not be reached
 };
 
 bool onServer(const Settings& settings) { return settings.engine == DatabaseEngine::PostgreSql; }
 
 int usage() {
-    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy ...\n"
+    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy|sms-balance|sms-send ...\n"
                  "  init   创建数据库（已存在时拒绝）\n"
                  "  check  检查数据库：完整性、版本、各表行数\n"
                  "  rekey  修改数据库密码（新密码从标准输入读取；软件须先退出；仅用于数据库文件）\n"
@@ -58,7 +64,11 @@ int usage() {
                  "  print 类别 (--num 单号 | --all) --pdf 文件\n"
                  "         把单据打印到PDF文件；类别：DD FY JY CZ WX YY SQ YB\n"
                  "  copy --to 目标主文件夹\n"
-                 "         把数据库文件复制到目标主文件夹 korvane.ini 所指的空的服务器数据库\n";
+                 "         把数据库文件复制到目标主文件夹 korvane.ini 所指的空的服务器数据库\n"
+                 "  sms-balance\n"
+                 "         用单位设置的短信账号查询短信余额\n"
+                 "  sms-send 手机号 短信内容\n"
+                 "         用单位设置的短信账号发送一条短信\n";
     return Usage;
 }
 
@@ -328,6 +338,26 @@ int copy(const HomeFolder& home, const Settings& settings, const std::filesystem
     return Ok;
 }
 
+// The SMS gateway of korvane.ini with the account of the book's
+// organisation settings: the balance (no arguments) or one message (phone
+// and text). The result text is printed as the desktop program shows it.
+int sms(const HomeFolder& home, const Settings& settings, const std::vector<std::string>& message) {
+    SmsAccount account;
+    {
+        Database db = onServer(settings) ? openBook(home, settings, false)
+                                         : Database::openForReading(home.databaseFile(), settings.databasePassword);
+        account = smsAccountOf(loadOrganisation(db));
+    }
+    if (message.empty()) {
+        const std::string balance = mySMS_YE(settings.smsGateway(), account);
+        std::cout << balance << "\n";
+        return balance.rfind("错误", 0) == 0 ? SmsFailed : Ok;
+    }
+    const std::string result = myPost(settings.smsGateway(), account, message[0], message[1]);
+    std::cout << result << "\n";
+    return result == "100" ? Ok : SmsFailed;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -344,7 +374,7 @@ int main(int argc, char** argv) {
             return usage(), Ok;
         else if (command.empty() && !a.empty() && a[0] != '-')
             command = a;
-        else if (command == "print" || command == "reset-password" || command == "copy")
+        else if (command == "print" || command == "reset-password" || command == "copy" || command == "sms-send")
             commandArgs.push_back(a);
         else
             return usage();
@@ -356,6 +386,8 @@ int main(int argc, char** argv) {
         return Usage;
     if (command == "reset-password" && commandArgs.size() != 1)
         return usage();
+    if (command == "sms-send" && (commandArgs.size() != 2 || commandArgs[0].empty()))
+        return usage();
     std::filesystem::path copyTarget;
     if (command == "copy") {
         if (commandArgs.size() == 2 && commandArgs[0] == "--to" && !commandArgs[1].empty())
@@ -365,7 +397,8 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
-    const std::vector<std::string> known = {"init", "check", "rekey", "reset-password", "print", "copy"};
+    const std::vector<std::string> known = {"init",  "check", "rekey",       "reset-password",
+                                            "print", "copy",  "sms-balance", "sms-send"};
     if (std::find(known.begin(), known.end(), command) == known.end())
         return usage();
     HomeFolder home(resolveHome(processHomeInputs(homeArg)));
@@ -416,8 +449,10 @@ int main(int argc, char** argv) {
             return NoBook;
         }
         // Beside a running program, a check holds no lock.
-        if (command == "check" || command == "print")
+        if (command == "check" || command == "print" || command == "sms-balance" || command == "sms-send")
             lock.reset();
+        if (command == "sms-balance" || command == "sms-send")
+            return sms(home, settings, commandArgs);
         if (command == "check")
             return server ? checkServer(settings) : check(home, settings);
         if (command == "copy")

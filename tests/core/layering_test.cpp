@@ -98,14 +98,14 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"files", {"text"}},
         {"spreadsheet", {"text"}},
         {"db", {"text"}},
+        {"sms", {"text", "db"}},
         {"access", {"text", "files", "db"}},
         {"schema", {"text", "db", "access"}},
         {"data", {"text", "files", "db", "access", "schema", "spreadsheet"}},
         {"printing", {"text", "db", "schema", "data"}},
-        {"masterdata", {"text", "files", "db", "schema", "data", "spreadsheet"}},
-        {"sms", {"text", "db"}},
+        {"masterdata", {"text", "files", "db", "access", "schema", "data", "spreadsheet"}},
         {"vehicleuse", {"text", "db", "access", "schema", "data", "sms"}},
-        {"book", {"text", "files", "db", "access", "schema", "data"}},
+        {"book", {"text", "files", "db", "access", "schema", "data", "sms"}},
     };
     EXPECT_EQ(upwardIncludes(src / "core", "core", core), std::vector<std::string>{});
     // Windows: the prompter seam, the guard and the string helpers at the

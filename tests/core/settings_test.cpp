@@ -54,6 +54,7 @@ TEST(Settings, DefaultsWhenMissingAndRoundTripKeepingForeignKeys) {
     Settings s = Settings::load(file);
     EXPECT_EQ(s.databasePassword, "old");
     EXPECT_EQ(s.smsTimeoutSeconds, defaults.smsTimeoutSeconds);
+    EXPECT_EQ(defaults.smsGateway().timeoutSeconds, 15);
     s.databasePassword = "新的'密码=1";
     s.helpUrl = "https://example.org/a?b=c\nInjected=1";
     s.save(file);
@@ -67,6 +68,16 @@ TEST(Settings, DefaultsWhenMissingAndRoundTripKeepingForeignKeys) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST(Settings, SmsGatewayComesFromTheSmsSection) {
+    TempDir dir;
+    auto file = dir.path() / "korvane.ini";
+    std::ofstream(file) << "[SMS]\nBaseUrl = https://gw.example.org\nSignSuffix = _abcdef\nTimeoutSeconds = 4\n";
+    const SmsGateway g = Settings::load(file).smsGateway();
+    EXPECT_EQ(g.baseUrl, "https://gw.example.org");
+    EXPECT_EQ(g.signSuffix, "_abcdef");
+    EXPECT_EQ(g.timeoutSeconds, 4);
 }
 
 namespace {

@@ -10,9 +10,11 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "core/masterdata/organisation.h"
 #include "core/printing/printforms.h"
 #include "ui/access/loginwindow.h"
 #include "ui/data/lookupbox.h"
+#include "ui/masterdata/deptwindow.h"
 #include "ui/printing/printpreview.h"
 #include "ui/vehicleuse/ddinwindow.h"
 #include "ui/vehicleuse/ddwindows.h"
@@ -197,4 +199,13 @@ TEST_F(ScreensTest, OperationEntryRenders) {
     form.trip->destination->setText(QStringLiteral("天津港"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     keep(form, "operation-entry");
+}
+
+TEST_F(ScreensTest, OrganisationSettingsRender) {
+    ASSERT_FALSE(saveOrganisationSettings(ctx->db, {"第一运输公司", true, "fleet01", "s3cret", true}).refused());
+    TfrmDept dialog(*ctx, prompter);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("单位设置"));
+    keep(dialog, "org-settings");
 }

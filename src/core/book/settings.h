@@ -6,7 +6,9 @@
 #include <string>
 
 #include "core/access/password.h"
+#include "core/access/session.h"
 #include "core/db/serveraddress.h"
+#include "core/sms/sms.h"
 
 namespace korvane {
 
@@ -40,6 +42,15 @@ struct Settings {
     static Settings load(const std::filesystem::path& file);
     // Writes every value (so the file documents what can be set).
     void save(const std::filesystem::path& file) const;
+
+    // The SMS gateway these settings name.
+    SmsGateway smsGateway() const { return {smsBaseUrl, smsSignSuffix, smsTimeoutSeconds}; }
 };
+
+// The organisation's account at the SMS gateway, as the organisation row
+// holds it (read at login, or by korvane-admin).
+inline SmsAccount smsAccountOf(const Organisation& organisation) {
+    return {organisation.smsAccount, organisation.smsPassword};
+}
 
 } // namespace korvane

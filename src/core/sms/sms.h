@@ -1,7 +1,8 @@
 // The SMS gateway client: one text message, or the balance of the account,
 // through the gateway's HTTP interface; and the phone of the applicant an
-// approval notice goes to. Nothing here throws: a failed request becomes the
-// result texts below, which the callers show.
+// approval notice goes to. No request throws: a failed request becomes the
+// result texts below, which the callers show. The requests may run on any
+// thread; nothing about them (the signature least of all) is logged.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,8 @@ std::string myPost(const SmsGateway& gateway, const SmsAccount& account, const s
 std::string mySMS_YE(const SmsGateway& gateway, const SmsAccount& account);
 
 // The phone of the one person of that department with that name; empty
-// when there is none or more than one.
+// when there is none or more than one. A failure of the book is thrown as
+// DbError, as by every statement.
 std::string myRetPPhone(Database& db, const std::string& department, const std::string& person);
 
 } // namespace korvane

@@ -15,6 +15,7 @@
 #include "ui/vehicleuse/yywindows.h"
 #include "ui/masterdata/lookupeditors.h"
 #include "ui/masterdata/carwindows.h"
+#include "ui/masterdata/deptwindow.h"
 #include "ui/masterdata/driverwindows.h"
 #include "ui/masterdata/personwindows.h"
 
@@ -63,6 +64,7 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmSGuests", make<TfrmSGuests>()},
         {"TfrmSFleet", make<TfrmSFleet>()},
         {"TfrmDepartment", make<TfrmDepartment>()},
+        {"TfrmDept", make<TfrmDept>()},
         {"TfrmCar_M", make<TfrmCar_M>()},
         {"TfrmCar_Q", make<TfrmCar_Q>()},
         {"TfrmPerson", make<TfrmPerson>()},

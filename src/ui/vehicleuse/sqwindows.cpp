@@ -25,8 +25,8 @@ TfrmSQ_S::TfrmSQ_S(AppContext& ctx, Prompter& prompter, QWidget* parent)
       prompter_(prompter) {
     setObjectName("TfrmSQ_S");
     // The gateway and the account as they were when the program started.
-    const SmsGateway gateway{ctx.settings.smsBaseUrl, ctx.settings.smsSignSuffix, ctx.settings.smsTimeoutSeconds};
-    const SmsAccount account{ctx.session.organisation.smsAccount, ctx.session.organisation.smsPassword};
+    const SmsGateway gateway = ctx.settings.smsGateway();
+    const SmsAccount account = smsAccountOf(ctx.session.organisation);
     sendNotice = [gateway, account](const SmsNotice& n) { return myPost(gateway, account, n.phone, n.message); };
     onAction(kApproveAction, [this](std::int64_t id) { return approve(id); });
     onAction(kCancelApprovalAction, [this](std::int64_t id) { return cancel(id); });
