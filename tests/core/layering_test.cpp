@@ -105,6 +105,7 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"printing", {"text", "db", "schema", "data"}},
         {"masterdata", {"text", "files", "db", "access", "schema", "data", "spreadsheet"}},
         {"vehicleuse", {"text", "db", "access", "schema", "data", "sms"}},
+        {"reminders", {"text", "db", "access", "schema", "data"}},
         {"book", {"text", "files", "db", "access", "schema", "data", "sms"}},
     };
     EXPECT_EQ(upwardIncludes(src / "core", "core", core), std::vector<std::string>{});

@@ -78,6 +78,9 @@ enum class FilterKind {
     NameOrInitials, // a text: column or column2 (the pinyin initials) contains it, Latin case aside
 };
 
+// Where a date filter starts: a date range from a month before the login
+// date to the login date, or from the login date to three months later
+// (the reminders' due dates); a single date on either day.
 enum class DateStart { MonthBeforeLogin, Login };
 
 struct FilterRow {
@@ -85,13 +88,14 @@ struct FilterRow {
     FilterKind kind;
     std::string_view column;
     LookupList list = LookupList::Department; // Lookup only
-    DateStart start = DateStart::MonthBeforeLogin; // Date only
+    DateStart start = DateStart::MonthBeforeLogin; // DateRange, Date
     std::vector<std::string_view> choices = {};    // Choice: the items; Radio: the values of its buttons
     std::vector<std::string_view> captions = {};   // Radio: the buttons' captions (empty: the values)
     std::string_view startValue = {};              // Choice: shown at open; Radio: the button chosen at open
     std::string_view column2 = {};                 // NameOrInitials: the initials column
     bool tickedAtOpen = false;
     int maxLength = 0;                             // Text, NameOrInitials: most characters typed; 0 = any
+    bool alwaysOn = false;                         // ticked and cannot be unticked: the row always applies
 };
 
 // One column of the spreadsheet export: the list column it writes, named by

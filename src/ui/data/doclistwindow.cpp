@@ -178,8 +178,9 @@ void DocListWindow::buildFilters(QWidget* group) {
         h->setContentsMargins(0, 0, 0, 0);
         switch (f.kind) {
         case FilterKind::DateRange: {
-            auto* from = dateEdit(holder, monthBefore, caption);
-            row.to = dateEdit(holder, login, caption);
+            const bool ahead = f.start == DateStart::Login;
+            auto* from = dateEdit(holder, ahead ? login : monthBefore, caption);
+            row.to = dateEdit(holder, ahead ? toQDate(addMonths(ctx_.session.loginDate, 3)) : login, caption);
             h->addWidget(from);
             h->addWidget(new QLabel(QStringLiteral("至："), holder));
             h->addWidget(row.to);
@@ -269,8 +270,10 @@ void DocListWindow::buildFilters(QWidget* group) {
             row.control->setFixedWidth(kind_.filterWidth);
             h->addStretch();
         }
-        if (f.tickedAtOpen)
+        if (f.tickedAtOpen || f.alwaysOn)
             tick->setChecked(true);
+        if (f.alwaysOn)
+            tick->setEnabled(false);
         const int span = std::min(f.kind == FilterKind::DateRange ? 3 : 1, perLine);
         if (cell % perLine + span > perLine)
             cell += perLine - cell % perLine;
