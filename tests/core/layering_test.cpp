@@ -119,7 +119,8 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"masterdata", {"base", "data"}},
         {"access", {"base", "data"}},
         {"vehicleuse", {"base", "data", "printing", "masterdata"}},
-        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse"}},
+        {"reminders", {"base", "data"}},
+        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse", "reminders"}},
     };
     EXPECT_EQ(upwardIncludes(src / "ui", "ui", ui), std::vector<std::string>{});
 

@@ -11,6 +11,7 @@
 #include "core/access/users.h"
 #include "core/http_test_server.h"
 #include "core/masterdata/organisation.h"
+#include "ui/app/mainwindow.h"
 #include "ui/masterdata/deptwindow.h"
 #include "ui/support.h"
 
@@ -157,4 +158,19 @@ TEST_F(DeptWindowTest, FailedSaveIsShownOnceAndTheProgramGoesOn) {
     EXPECT_FALSE(prompter.last().contains(w->passwordEdit()->text()));
     EXPECT_EQ(quits, 0);
     EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(DeptWindowTest, SavingEndsTheProgramWithoutTheExitQuestion) {
+    TfrmMain main(*ctx, prompter);
+    main.applyLogin();
+    main.show();
+    TfrmDept dialog(*ctx, prompter, &main); // the program's own way to end
+    dialog.show();
+    QTimer::singleShot(0, &dialog, [&] { dialog.saveButton()->click(); });
+    // Should the program not end, the test does, failing.
+    QTimer::singleShot(5000, &dialog, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    // The saved message, and no "确认退出" question (it would have failed
+    // as unexpected).
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("单位名称 保存成功，请重新登录！")});
 }

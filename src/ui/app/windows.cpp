@@ -7,6 +7,7 @@
 #include "ui/access/levelwindow.h"
 #include "ui/access/userwindow.h"
 #include "ui/maintenance/aboutwindow.h"
+#include "ui/reminders/reminderwindows.h"
 #include "ui/vehicleuse/ddinwindow.h"
 #include "ui/vehicleuse/ddwindows.h"
 #include "ui/vehicleuse/sqinwindow.h"
@@ -45,6 +46,11 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmSQ_U", make<TfrmSQ_U>()},
         {"TfrmSQ_Q", make<TfrmSQ_Q>()},
         {"TfrmSQ_P", make<TfrmSQ_P>()},
+        {"TfrmTX_NJ", make<TfrmTX_NJ>()},
+        {"TfrmTX_BX", make<TfrmTX_BX>()},
+        {"TfrmTX_BY", make<TfrmTX_BY>()},
+        {"TfrmTX_YY", make<TfrmTX_YY>()},
+        {"TfrmTX_JZ", make<TfrmTX_JZ>()},
         {"TfrmYY_In", make<TfrmYY_In>()},
         {"TfrmYY_M", make<TfrmYY_M>()},
         {"TfrmYY_Q", make<TfrmYY_Q>()},

@@ -30,9 +30,11 @@ TfrmDept::TfrmDept(AppContext& ctx, Prompter& prompter, QWidget* parent)
     setModal(true);
     // Only a close box: no help button, no minimise or maximise.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Leaves the event loop at once: quit() would first ask every window to
+    // close, and the main window asks whether to end the program.
     quitProgram = [] {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     };
 
     auto* unitGroup = new QGroupBox(QStringLiteral("单位信息"), this);

@@ -30,8 +30,9 @@ public:
     QLabel* balanceLink() const { return balanceLink_; }
     QPushButton* saveButton() const { return saveButton_; }
 
-    // Ends the program after a save; by default a queued quit of the
-    // application (tests put their own here).
+    // Ends the program after a save, without the main window's exit
+    // question; by default a queued exit of the event loop (tests put their
+    // own here).
     std::function<void()> quitProgram;
 
 private:

@@ -118,7 +118,7 @@ void TfrmSQ_In::myNew() {
     key_ = 0;
     for (LookupBox* b : {kind, fleet, car, driver, department, applicant})
         b->setValue(QString());
-    car->setList(LookupList::Car);
+    // The car list keeps its fleet's cars; the fleet field itself is empty.
     matter->clear();
     remark->clear();
     const QDate login = toQDate(ctx_.session.loginDate);

@@ -143,7 +143,7 @@ void TfrmYY_In::myNew() {
     key_ = 0;
     for (LookupBox* b : {type, fleet, car, driver, customer, payMethod})
         b->setValue(QString());
-    car->setList(LookupList::Car);
+    // The car list keeps its fleet's cars; the fleet field itself is empty.
     for (QLineEdit* e : {goods, explanation, remark})
         e->clear();
     for (const auto& [column, field] : amounts())
