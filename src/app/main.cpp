@@ -114,5 +114,6 @@ int main(int argc, char** argv) {
     mainWindow.applyLogin();
     QScreen* screen = QGuiApplication::primaryScreen();
     mainWindow.showForScreen(screen ? screen->size() : QSize(1280, 720));
+    mainWindow.myTX();
     return QApplication::exec();
 }

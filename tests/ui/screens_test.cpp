@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +21,9 @@
 #include "ui/vehicleuse/ddwindows.h"
 #include "ui/vehicleuse/sqinwindow.h"
 #include "ui/vehicleuse/sqwindows.h"
+#include "ui/reminders/reminderwindows.h"
+#include <QMenu>
+#include <QScreen>
 #include "ui/vehicleuse/yyinwindow.h"
 #include "core/vehicleuse/sqkind.h"
 #include "ui/app/mainwindow.h"
@@ -208,4 +212,31 @@ TEST_F(ScreensTest, OrganisationSettingsRender) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("单位设置"));
     keep(dialog, "org-settings");
+}
+
+TEST_F(ScreensTest, ReminderWindowWithItsContextMenuRenders) {
+    ctx->db.executeScript(
+        "INSERT INTO SCar (theNum, thePP, theXH, theYS, XDate, BDate, YNum, YYE, theType) VALUES "
+        "('京A12345', '大众', '帕萨特', '黑', '2024-04-02', '2024-09-01', '0001', 3200000, '自购'), "
+        "('京B67890', '丰田', '考斯特', '白', '2024-05-20', '2024-11-15', '0002', 850000, '租赁'), "
+        "('京C24680', '别克', 'GL8', '银', '2024-06-10', '2025-01-20', '', 0, '自购');");
+    TfrmTX_BX w(*ctx, prompter);
+    w.resize(1280, 500);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.queryButton()->click();
+    EXPECT_EQ(w.grid()->model()->rowCount(), 3);
+    keep(w, "reminder");
+    // The context menu is a window of its own: only a picture of the screen
+    // shows it, and only when pictures are asked for.
+    const QString dir = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !QGuiApplication::primaryScreen())
+        return;
+    const QPoint at = w.grid()->viewport()->mapToGlobal(QPoint(120, 30));
+    QTimer::singleShot(300, &w, [&] {
+        QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0, w.x(), w.y(), 1280, 560);
+        screen.save(dir + "/reminder-menu.png");
+        w.contextMenu()->close();
+    });
+    w.contextMenu()->exec(at);
 }

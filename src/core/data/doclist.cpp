@@ -87,6 +87,13 @@ DocKind offering(DocKind kind, ListOffers offers) {
     return kind;
 }
 
+int filterRowOf(const DocKind& kind, std::string_view column) {
+    for (std::size_t i = 0; i < kind.filters.size(); ++i)
+        if (kind.filters[i].column == column)
+            return static_cast<int>(i);
+    return -1;
+}
+
 Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values) {
     Filter f;
     for (std::string_view condition : kind.conditions)

@@ -131,6 +131,7 @@ struct ListAction {
     Right right = Right::None;
     bool afterFirstQuery = true; // false: enabled at open; its handler may get no document (id 0)
     std::string_view buttonCaption = {}; // the button's text when it differs from the menu item's ("审核")
+    bool separatorBefore = false;        // a line above its menu item
 };
 
 // What a list window offers besides "查询", "退出" and the actions: a
@@ -220,6 +221,9 @@ DocKind offering(DocKind kind, ListOffers offers);
 // list columns, actions and the detail pane to a row id) as a list of
 // faults, empty when every reference holds.
 std::vector<std::string> descriptionFaults(const DocKind& kind);
+
+// The position of the filter row on that column, or -1.
+int filterRowOf(const DocKind& kind, std::string_view column);
 
 // The kind's fixed conditions, then the filter of the ticked rows in the
 // kind's order: every statement of the window (list, totals, count, export,

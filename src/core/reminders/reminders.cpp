@@ -62,8 +62,11 @@ Reminder car(std::string_view cls, std::string_view caption, std::string_view du
 // context menu only, once the list was queried.
 void addActions(Reminder& r) {
     r.list.actions.push_back({kModifyDueAction, r.modifyItem, false, true});
-    for (std::size_t i = 0; i < r.batches.size(); ++i)
-        r.list.actions.push_back({batchActionId(i), r.batches[i].caption, false, true});
+    for (std::size_t i = 0; i < r.batches.size(); ++i) {
+        ListAction batch{batchActionId(i), r.batches[i].caption, false, true};
+        batch.separatorBefore = i == 0;
+        r.list.actions.push_back(batch);
+    }
 }
 
 std::vector<Reminder> build() {

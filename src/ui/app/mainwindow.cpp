@@ -22,6 +22,8 @@
 #include "ui/base/guard.h"
 #include "ui/base/prompter.h"
 #include "ui/app/windows.h"
+#include "core/reminders/reminders.h"
+#include "ui/data/doclistwindow.h"
 
 namespace korvane {
 
@@ -215,12 +217,7 @@ void TfrmMain::openWindow(int top, int item) {
         return;
     guarded(this, prompter_, ctx_.log, [&] {
         if (mi.mode == OpenMode::Child) {
-            QWidget* w = (*factory)(ctx_, prompter_, nullptr);
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            QMdiSubWindow* sub = mdi_->addSubWindow(w);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->setWindowIcon(windowIcon());
-            sub->showMaximized();
+            openChild(mi.windowClass);
         } else {
             QWidget* w = (*factory)(ctx_, prompter_, this);
             if (auto* dialog = qobject_cast<QDialog*>(w)) {
@@ -229,6 +226,40 @@ void TfrmMain::openWindow(int top, int item) {
             }
         }
     });
+}
+
+QWidget* TfrmMain::openChild(std::string_view windowClass) {
+    const WindowFactory* factory = findWindowFactory(windowClass);
+    if (!factory)
+        return nullptr;
+    QWidget* w = (*factory)(ctx_, prompter_, nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = mdi_->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(windowIcon());
+    sub->showMaximized();
+    return w;
+}
+
+void TfrmMain::myTX() {
+    if (!ctx_.session.organisation.remindAtStart)
+        return;
+    std::vector<std::string_view> due;
+    if (!guarded(this, prompter_, ctx_.log, [&] { due = korvane::myTX(ctx_.db, ctx_.session); }))
+        return;
+    for (std::string_view cls : due) {
+        guarded(this, prompter_, ctx_.log, [&] {
+            auto* list = qobject_cast<DocListWindow*>(openChild(cls));
+            if (!list)
+                return;
+            // The user's own approved applications that no trip used yet.
+            if (cls == "TfrmSQ_Q") {
+                list->setFilterValue(filterRowOf(list->kind(), "theSH"), QStringLiteral("是"));
+                list->setFilterValue(filterRowOf(list->kind(), "theYC"), QStringLiteral("否"));
+            }
+            list->runQuery();
+        });
+    }
 }
 
 void TfrmMain::openUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); }

@@ -29,6 +29,10 @@ public:
 
     // Opens the window of a menu item ("TTII") if the item is visible now.
     void openItem(const QString& mnum);
+    // The start-up check, when the organisation asks for it: every reminder
+    // window with something due, queried, then the user's approved
+    // applications not yet used; the last opened is in front.
+    void myTX();
 
     QAction* action(const QString& mnum) const { return actions_.value(mnum); }
     QAction* topMenu(int top) const { return tops_.value(top); }
@@ -52,6 +56,9 @@ private:
     void followOtherClerks();
     void openUrl(const std::string& url);
     void openWindow(int top, int item);
+    // A child window of the MDI area, shown maximised; null for a class
+    // without a window.
+    QWidget* openChild(std::string_view windowClass);
     void loadBackground();
     void updateBackground();
 

@@ -143,6 +143,8 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, DocKind kind, 
     }
     for (const ListAction& a : kind_.actions)
         if (a.menu) {
+            if (a.separatorBefore)
+                menu_->addSeparator();
             QAction* item = menu_->addAction(qs(std::string(a.caption)), this, [this, a] { runAction(a); });
             item->setEnabled(false);
             actionItems_[std::string(a.id)] = item;

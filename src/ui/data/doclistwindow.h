@@ -68,6 +68,7 @@ public:
     QLabel* countLabel() const { return count_; }
     const std::vector<QLabel*>& totalLabels() const { return totalLabels_; }
     const Filter& filter() const { return filter_; }
+    const DocKind& kind() const { return kind_; }
     bool queried() const { return queried_; }
     // The ID of the current row, or 0 on an empty list or one without ids.
     std::int64_t currentId() const;
