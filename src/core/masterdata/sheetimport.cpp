@@ -239,7 +239,7 @@ const SheetImportDef* sheetImportByName(std::string_view name) {
 
 std::string problemText(const ImportProblem& p) {
     std::string text = "第 " + std::to_string(p.row) + " 行";
-    if (p.value.empty() && p.reason == "缺少表头")
+    if (p.value.empty() && p.reason == kMissingHeading)
         return text + "：缺少表头“" + p.heading + "”";
     return text + "“" + p.heading + "”：“" + p.value + "”" + p.reason;
 }
@@ -292,7 +292,7 @@ SheetImportResult importSheet(Database& db, LookupLists* lists, const SheetImpor
         auto found = std::find_if(headings.begin(), headings.end(),
                                   [&](const std::string& h) { return trimmed(h) == def.columns[c].heading; });
         if (found == headings.end())
-            result.problems.push_back({sheet.headingRow, std::string(def.columns[c].heading), {}, "缺少表头"});
+            result.problems.push_back({sheet.headingRow, std::string(def.columns[c].heading), {}, kMissingHeading});
         else
             source[c] = static_cast<std::size_t>(found - headings.begin());
     }

@@ -97,6 +97,9 @@ struct ImportProblem {
     bool operator==(const ImportProblem&) const = default;
 };
 
+// The reason of a heading the sheet lacks (the problem has no value).
+inline constexpr const char* kMissingHeading = "缺少表头";
+
 // "第 5 行“保险到期”：“2024-13-01”不是有效的日期", or for a missing
 // heading "第 1 行：缺少表头“保险到期”".
 std::string problemText(const ImportProblem& problem);
