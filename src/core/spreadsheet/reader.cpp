@@ -261,12 +261,22 @@ constexpr std::uint64_t kMaxXlsReadBytes = 192ull << 20;
     tooLarge(path, "读取需要超过 " + std::to_string(kMaxXlsReadBytes >> 20) + " MB 内存");
 }
 
+// GCC says AddressSanitizer is on with __SANITIZE_ADDRESS__, clang (the
+// fuzz targets) with __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // Caps the data segment of the calling (child) process at its present size
 // plus kMaxXlsReadBytes; an allocation beyond fails. Not under
 // AddressSanitizer, which maps memory of its own and aborts on a failed
 // allocation.
 void limitChildMemory() {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(KORVANE_ADDRESS_SANITIZER)
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
