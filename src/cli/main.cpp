@@ -12,6 +12,8 @@
 //   sms-send PHONE TEXT  sends one text message through the gateway
 //          (both with the account of the book's organisation settings and
 //          the gateway of korvane.ini, so an office can check them)
+//   import persons|drivers|cars FILE [--date yyyy-MM-dd]  fills a register
+//          from a spreadsheet, all of it or (on a bad row) nothing
 #include <QGuiApplication>
 #include <sqlcipher/sqlite3.h>
 #include <algorithm>
@@ -30,8 +32,11 @@
 #include "core/book/book.h"
 #include "core/book/bookcopy.h"
 #include "core/schema/schema.h"
+#include "core/data/lookups.h"
+#include "core/masterdata/sheetimport.h"
 #include "core/printing/printforms.h"
 #include "core/sms/sms.h"
+#include "core/spreadsheet/reader.h"
 #include "painter/pagepainter.h"
 
 using namespace korvane;
@@ -50,12 +55,13 @@ enum Exit {
     NoSuchUser = 8, // reset-password: no user of that name
     HasBook = 9,    // init, copy: the database already holds a book
     SmsFailed = 10, // sms-balance, sms-send: the gateway said no, or could not be reached
+    BadSheet = 11,  // import: rows that cannot be imported; nothing stored
 };
 
 bool onServer(const Settings& settings) { return settings.engine == DatabaseEngine::PostgreSql; }
 
 int usage() {
-    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy|sms-balance|sms-send ...\n"
+    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy|import|sms-balance|sms-send ...\n"
                  "  init   创建数据库（已存在时拒绝）\n"
                  "  check  检查数据库：完整性、版本、各表行数\n"
                  "  rekey  修改数据库密码（新密码从标准输入读取；软件须先退出；仅用于数据库文件）\n"
@@ -68,7 +74,10 @@ int usage() {
                  "  sms-balance\n"
                  "         用单位设置的短信账号查询短信余额\n"
                  "  sms-send 手机号 短信内容\n"
-                 "         用单位设置的短信账号发送一条短信\n";
+                 "         用单位设置的短信账号发送一条短信\n"
+                 "  import persons|drivers|cars 文件 [--date yyyy-MM-dd]\n"
+                 "         从表格文件（.xls .xlsx .csv）导入人员、驾驶员或车辆；--date 代替登录日期（默认今天）；\n"
+                 "         有一行不能导入时列出全部错误，什么也不导入\n";
     return Usage;
 }
 
@@ -156,6 +165,72 @@ int print(const HomeFolder& home, const Settings& settings, const PrintRequest& 
     QGuiApplication app(argc, argv);
     writePdf(layout, QString::fromStdString(request.pdf));
     std::cout << "已生成PDF文件：" << request.pdf << "（" << layout.pages.size() << " 页）\n";
+    return Ok;
+}
+
+// What `import` was asked to do.
+struct ImportRequest {
+    const SheetImportDef* def = nullptr;
+    std::filesystem::path file;
+    Date date = today();
+};
+
+// Reads "persons|drivers|cars FILE [--date yyyy-MM-dd]"; a refusal is
+// written to the error stream and gives no request.
+std::optional<ImportRequest> parseImport(const std::vector<std::string>& args) {
+    ImportRequest r;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::optional<std::string> dateText;
+        if (a == "--date") {
+            if (i + 1 >= args.size()) {
+                std::cerr << "缺少日期：--date 后面要写 yyyy-MM-dd\n";
+                return std::nullopt;
+            }
+            dateText = args[++i];
+        } else if (a.rfind("--date=", 0) == 0) {
+            dateText = a.substr(7);
+        } else if (!a.empty() && a[0] == '-') {
+            std::cerr << "无法识别的参数：" << a << "\n";
+            return std::nullopt;
+        } else {
+            words.push_back(a);
+        }
+        if (dateText) {
+            auto d = parseDate(*dateText);
+            if (!d || *d < kFirstEntryDate || *d > kLastEntryDate) {
+                std::cerr << "日期无效：" << *dateText << "（应为 yyyy-MM-dd）\n";
+                return std::nullopt;
+            }
+            r.date = *d;
+        }
+    }
+    if (words.size() != 2 || words[1].empty()) {
+        std::cerr << "用法：import persons|drivers|cars 文件 [--date yyyy-MM-dd]\n";
+        return std::nullopt;
+    }
+    r.def = sheetImportByName(words[0]);
+    if (!r.def) {
+        std::cerr << "未知的导入类别：" << words[0] << "（可用：persons drivers cars）\n";
+        return std::nullopt;
+    }
+    r.file = words[1];
+    return r;
+}
+
+// The import of the dialogs, without a window: the count message, or every
+// problem of the sheet and nothing stored.
+int importRegister(const HomeFolder& home, const Settings& settings, const ImportRequest& request) {
+    Database db = openBook(home, settings, false);
+    const SheetData sheet = readSheet(request.file, request.def->sheetName);
+    LookupLists lists(db); // tells the other clerks' programs what to reload
+    const SheetImportResult result = importSheet(db, &lists, *request.def, sheet, request.date);
+    if (!result.problems.empty()) {
+        std::cerr << problemsText(result.problems) << "\n";
+        return BadSheet;
+    }
+    std::cout << importDoneText(*request.def, result.stored) << "\n";
     return Ok;
 }
 
@@ -374,7 +449,8 @@ int main(int argc, char** argv) {
             return usage(), Ok;
         else if (command.empty() && !a.empty() && a[0] != '-')
             command = a;
-        else if (command == "print" || command == "reset-password" || command == "copy" || command == "sms-send")
+        else if (command == "print" || command == "reset-password" || command == "copy" || command == "import" ||
+                 command == "sms-send")
             commandArgs.push_back(a);
         else
             return usage();
@@ -388,6 +464,9 @@ int main(int argc, char** argv) {
         return usage();
     if (command == "sms-send" && (commandArgs.size() != 2 || commandArgs[0].empty()))
         return usage();
+    std::optional<ImportRequest> importRequest;
+    if (command == "import" && !(importRequest = parseImport(commandArgs)))
+        return Usage;
     std::filesystem::path copyTarget;
     if (command == "copy") {
         if (commandArgs.size() == 2 && commandArgs[0] == "--to" && !commandArgs[1].empty())
@@ -397,8 +476,8 @@ int main(int argc, char** argv) {
         else
             return usage();
     }
-    const std::vector<std::string> known = {"init",  "check", "rekey",       "reset-password",
-                                            "print", "copy",  "sms-balance", "sms-send"};
+    const std::vector<std::string> known = {"init",   "check",       "rekey",   "reset-password", "print",
+                                            "copy",   "import",      "sms-balance", "sms-send"};
     if (std::find(known.begin(), known.end(), command) == known.end())
         return usage();
     HomeFolder home(resolveHome(processHomeInputs(homeArg)));
@@ -436,7 +515,7 @@ int main(int argc, char** argv) {
         if (lock->held()) {
             if (!server)
                 recoverInterruptedRekey(home, settings);
-        } else if (command == "init" || command == "reset-password" || command == "copy") {
+        } else if (command == "init" || command == "reset-password" || command == "copy" || command == "import") {
             // A password set while a rekey copies the book would be lost at
             // its switch, like one set in the running program.
             std::cerr << lock->refusal() << "\n";
@@ -459,6 +538,8 @@ int main(int argc, char** argv) {
             return copy(home, settings, copyTarget);
         if (command == "reset-password")
             return resetPassword(home, settings, commandArgs.front());
+        if (command == "import")
+            return importRegister(home, settings, *importRequest);
         return print(home, settings, *printRequest);
     } catch (const BookBusyError& e) {
         std::cerr << e.what() << "\n";
@@ -473,6 +554,9 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         return BadKey;
     } catch (const DbError& e) {
+        std::cerr << e.what() << "\n";
+        return Failed;
+    } catch (const SpreadsheetError& e) {
         std::cerr << e.what() << "\n";
         return Failed;
     } catch (const std::exception& e) {

@@ -664,6 +664,16 @@ TEST(SpreadsheetReader, ReadsCsvInUtf8AndGbk) {
          "a,b,c\n\n1\r\"\",x",
          {"a", "b", "c"},
          {{"", "", ""}, {"1", "", ""}, {"", "x", ""}}},
+        // The separator is the one the heading line uses most, outside quotes.
+        {"semicolons, commas inside values", "姓名;备注\n张三;1,5\n\"李;四\";x\n",
+         {"姓名", "备注"},
+         {{"张三", "1,5"}, {"李;四", "x"}}},
+        {"tabs, GBK", utf8ToGbk("姓名\t部门\t备注\n张三\t办公室\ta,b;c\n"),
+         {"姓名", "部门", "备注"},
+         {{"张三", "办公室", "a,b;c"}}},
+        {"a separator only inside quotes in the heading line", "\"a;b\",c\n1,2\n",
+         {"a;b", "c"},
+         {{"1", "2"}}},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -672,7 +682,19 @@ TEST(SpreadsheetReader, ReadsCsvInUtf8AndGbk) {
         SheetData data = readSheet(file, "Sheet1");
         EXPECT_EQ(data.headings, c.headings) << c.name;
         EXPECT_EQ(data.rows, c.rows) << c.name;
+        EXPECT_EQ(data.headingRow, 1u) << c.name;
     }
+}
+
+TEST(SpreadsheetReader, TellsTheRowOfTheHeadings) {
+    // Rows above the first filled one do not count as data, but the row
+    // numbers the clerk sees do.
+    EXPECT_EQ(readSheet(kFixtures / "handmade.xlsx", "数据").headingRow, 2u);
+    TempDir dir;
+    writeBytes(dir.path() / "late.csv", "\n\n,姓名\n,张三\n");
+    SheetData csv = readSheet(dir.path() / "late.csv");
+    EXPECT_EQ(csv.headingRow, 3u);
+    EXPECT_EQ(csv.rows, (Rows{{"", "张三"}}));
 }
 
 TEST(SpreadsheetReader, RefusesDamagedEmptyAndForeignFilesNamingThem) {

@@ -16,6 +16,7 @@
 #include "ui/access/loginwindow.h"
 #include "ui/data/lookupbox.h"
 #include "ui/masterdata/deptwindow.h"
+#include "ui/masterdata/importwindows.h"
 #include "ui/printing/printpreview.h"
 #include "ui/vehicleuse/ddinwindow.h"
 #include "ui/vehicleuse/ddwindows.h"
@@ -239,4 +240,21 @@ TEST_F(ScreensTest, ReminderWindowWithItsContextMenuRenders) {
         w.contextMenu()->close();
     });
     w.contextMenu()->exec(at);
+TEST_F(ScreensTest, ImportDialogAndItsProblemsRender) {
+    const std::filesystem::path fixtures = KORVANE_FIXTURES_DIR;
+    TfrmCar_D w(*ctx, prompter);
+    w.resize(1000, 420);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.openFile = [&] { return QString::fromStdString((fixtures / "cars.xlsx").string()); };
+    w.openButton()->click();
+    EXPECT_TRUE(w.importButton()->isEnabled());
+    keep(w, "import");
+
+    w.openFile = [&] { return QString::fromStdString((fixtures / "cars_bad.csv").string()); };
+    w.openButton()->click();
+    w.importButton()->click();
+    ASSERT_NE(w.problemsWindow(), nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.problemsWindow()));
+    keep(*w.problemsWindow(), "import-problems");
 }

@@ -87,6 +87,7 @@ SheetData SheetBuilder::take() {
         return cells;
     };
     sheet.headings = dense(first);
+    sheet.headingRow = static_cast<std::size_t>(first) + 1;
     sheet.rows.reserve(last - first);
     for (std::uint32_t row = first + 1; row <= last; ++row)
         sheet.rows.push_back(dense(row));
@@ -260,12 +261,22 @@ constexpr std::uint64_t kMaxXlsReadBytes = 192ull << 20;
     tooLarge(path, "读取需要超过 " + std::to_string(kMaxXlsReadBytes >> 20) + " MB 内存");
 }
 
+// GCC says AddressSanitizer is on with __SANITIZE_ADDRESS__, clang (the
+// fuzz targets) with __has_feature.
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // Caps the data segment of the calling (child) process at its present size
 // plus kMaxXlsReadBytes; an allocation beyond fails. Not under
 // AddressSanitizer, which maps memory of its own and aborts on a failed
 // allocation.
 void limitChildMemory() {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(KORVANE_ADDRESS_SANITIZER)
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -585,8 +596,36 @@ std::string readCsvText(const std::filesystem::path& path) {
     return gbkToUtf8(bytes);
 }
 
+// The separator of a CSV file: the one of ',', ';' and tab that its first
+// line holds most often outside quotes; a comma when it holds none (a sheet
+// of one column) or on a tie.
+char csvSeparator(std::string_view text) {
+    std::size_t commas = 0, semicolons = 0, tabs = 0;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted; // "" inside quotes toggles twice: no change
+        else if (quoted)
+            continue;
+        else if (c == '\n' || c == '\r')
+            break;
+        else if (c == ',')
+            ++commas;
+        else if (c == ';')
+            ++semicolons;
+        else if (c == '\t')
+            ++tabs;
+    }
+    if (semicolons > commas && semicolons >= tabs)
+        return ';';
+    if (tabs > commas && tabs > semicolons)
+        return '\t';
+    return ',';
+}
+
 SheetData readCsv(const std::filesystem::path& path) {
     std::string text = readCsvText(path);
+    const char separator = csvSeparator(text);
     SheetBuilder builder(path);
     std::uint32_t row = 0, column = 0;
     std::uint32_t quoteRow = 0; // where an open quote began, for the message
@@ -617,14 +656,15 @@ SheetData readCsv(const std::filesystem::path& path) {
             }
             continue;
         }
+        if (c == separator) {
+            endField();
+            rowHasContent = true;
+            continue;
+        }
         switch (c) {
         case '"':
             quoted = true;
             quoteRow = row;
-            rowHasContent = true;
-            break;
-        case ',':
-            endField();
             rowHasContent = true;
             break;
         case '\r':

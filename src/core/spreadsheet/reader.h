@@ -20,8 +20,10 @@
 //   - booleans "TRUE"/"FALSE", errors as their code ("#N/A");
 //   - formulas as their last computed value.
 // CSV files are UTF-8 (with or without a byte-order mark) or, when they are
-// not valid UTF-8, GBK; fields may be quoted, with "" for a quote and commas
-// and line breaks inside the quotes.
+// not valid UTF-8, GBK; their fields are separated by commas, semicolons or
+// tabs (whichever of them the first line holds most often, outside quotes)
+// and may be quoted, with "" for a quote and separators and line breaks
+// inside the quotes.
 //
 // No file can make the reader exhaust memory: what it holds grows with what
 // it has read, never with a size the file claims, and a file past a limit
@@ -30,6 +32,7 @@
 // the process reading an .xls file; see readerdetail.h) is refused with a
 // SpreadsheetError saying "表格过大：" and which limit it passed.
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -42,6 +45,9 @@ namespace korvane {
 struct SheetData {
     // The first row of the used range (the row of the first non-empty cell).
     std::vector<std::string> headings;
+    // Its number in the sheet as a spreadsheet program shows it (1 for the
+    // first row); rows[i] stands in row headingRow + 1 + i.
+    std::size_t headingRow = 1;
     // The rows below it, up to the last row with a non-empty cell; a row
     // missing from the file is a row of empty texts. Every row, and the
     // headings, have the same number of cells: from column A to the last

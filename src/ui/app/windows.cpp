@@ -18,6 +18,7 @@
 #include "ui/masterdata/carwindows.h"
 #include "ui/masterdata/deptwindow.h"
 #include "ui/masterdata/driverwindows.h"
+#include "ui/masterdata/importwindows.h"
 #include "ui/masterdata/personwindows.h"
 
 namespace korvane {
@@ -77,6 +78,9 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmP_Q", make<TfrmP_Q>()},
         {"TfrmDri", make<TfrmDri>()},
         {"TfrmDri_Q", make<TfrmDri_Q>()},
+        {"TfrmP_D", make<TfrmP_D>()},
+        {"TfrmDri_D", make<TfrmDri_D>()},
+        {"TfrmCar_D", make<TfrmCar_D>()},
     };
     return all;
 }
