@@ -240,6 +240,8 @@ TEST_F(ScreensTest, ReminderWindowWithItsContextMenuRenders) {
         w.contextMenu()->close();
     });
     w.contextMenu()->exec(at);
+}
+
 TEST_F(ScreensTest, ImportDialogAndItsProblemsRender) {
     const std::filesystem::path fixtures = KORVANE_FIXTURES_DIR;
     TfrmCar_D w(*ctx, prompter);
