@@ -53,6 +53,9 @@ TfrmFY_In::TfrmFY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     putField(g, 3, 0, QStringLiteral("付费金额："), amount);
     putField(g, 3, 1, QStringLiteral("付费方式："), payMethod);
     putField(g, 4, 0, QStringLiteral("备        注："), remark, 2);
+    // The two columns of fields share the width alike.
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);

@@ -77,6 +77,9 @@ TfrmJY_In::TfrmJY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     g->addWidget(cashPayment, 6, 0, Qt::AlignRight);
     g->addWidget(payMethod, 6, 1);
     putField(g, 7, 0, QStringLiteral("备        注："), remark, 2);
+    // The two columns of fields share the width alike.
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
