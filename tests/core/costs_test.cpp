@@ -329,7 +329,9 @@ TEST_F(CostsTest, DeletingACardRefuelGivesTheAmountBackOnceAndCashChangesNothing
     EXPECT_EQ(card("卡1"), m("1000"));
     EXPECT_EQ(car("京A1"), m("1000"));
     EXPECT_EQ(car("京A2"), m("1000"));
-    // A second deletion (another clerk's window still lists it) is refused.
+    // A second deletion (another clerk's window still lists it) is refused,
+    // before the question and inside the deletion.
+    EXPECT_EQ(deleteRefusal(db, kind, cardDoc.row.id), (Refusal{"加油单 已经 删除！", ""}));
     EXPECT_EQ(softDelete(db, kind, cardDoc.row.id), (Refusal{"加油单 已经 删除！", ""}));
     EXPECT_EQ(card("卡1"), m("1000"));
 }
