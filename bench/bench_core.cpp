@@ -1,5 +1,5 @@
-// bench_core: the shared services and the vehicle-use management list
-// against a book.
+// bench_core: the shared services, the vehicle-use management list and
+// the refuel list against a book.
 //
 // The book is the one of the home folder named by KORVANE_BENCH_HOME: its
 // file book, or the server book when its korvane.ini says
@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "book_generator.h"
+#include "core/costs/costkinds.h"
 #include "core/data/docexport.h"
 #include "core/data/services.h"
 #include "core/vehicleuse/ddentry.h"
@@ -36,6 +37,10 @@ const std::string kListSql = listSql(ddKind(), Filter());
 // The same with the row limit the sqlcipher shell comparison uses.
 const std::string kListLimitSql = kListSql + " LIMIT 100";
 const std::string kTotalsSql = totalsSql(ddKind(), Filter());
+// The refuel management list with an empty filter, and its footer's totals
+// (count, quantity, amount).
+const std::string kRefuelListSql = listSql(jyKind(), Filter());
+const std::string kRefuelTotalsSql = totalsSql(jyKind(), Filter());
 
 // A name of twenty Chinese characters.
 constexpr const char* kLongName = "北京市朝阳区人民政府机关车辆管理服务中心";
@@ -102,6 +107,20 @@ void BM_Query_FirstRows(benchmark::State& state) {
 void BM_Query_Footer(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(listTotals(*g_db, ddKind(), Filter()));
+}
+
+// "查询" of the refuel list with no filter: the first batch of rows the grid
+// reads, and the footer.
+void BM_UjyQuery_FirstRows(benchmark::State& state) {
+    for (auto _ : state) {
+        ListCursor cursor(*g_db, kRefuelListSql, {});
+        benchmark::DoNotOptimize(cursor.fetch(256));
+    }
+}
+
+void BM_UjyQuery_Footer(benchmark::State& state) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(listTotals(*g_db, jyKind(), Filter()));
 }
 
 // Peak resident memory of the process so far, in KiB.
@@ -189,6 +208,8 @@ void printPlans(Database& db) {
     const std::string list = plan(db, kListSql);
     const std::string limited = plan(db, kListLimitSql);
     const std::string totals = plan(db, kTotalsSql);
+    std::cout << "query plan, refuel list:     " << plan(db, kRefuelListSql) << "\n"
+              << "query plan, refuel totals:   " << plan(db, kRefuelTotalsSql) << "\n";
     std::cout << "query plan, list:            " << list << "\n"
               << "query plan, list LIMIT 100:  " << limited << "\n"
               << "query plan, totals:          " << totals << "\n";
@@ -210,6 +231,14 @@ int main(int argc, char** argv) {
         }
         if (a == "--print-sql=totals") {
             std::cout << kTotalsSql << std::endl;
+            return 0;
+        }
+        if (a == "--print-sql=refuel-list") {
+            std::cout << kRefuelListSql << std::endl;
+            return 0;
+        }
+        if (a == "--print-sql=refuel-totals") {
+            std::cout << kRefuelTotalsSql << std::endl;
             return 0;
         }
     }
@@ -259,6 +288,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("UddSave/rolled_back", BM_UddSave)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark("Query/first_rows", BM_Query_FirstRows)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("Query/footer", BM_Query_Footer)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("UjyQuery/first_rows", BM_UjyQuery_FirstRows)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("UjyQuery/footer", BM_UjyQuery_Footer)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("Export/100k_rows", BM_Export_100k)->Unit(benchmark::kMillisecond)->Iterations(1);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

@@ -106,6 +106,7 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"masterdata", {"text", "files", "db", "access", "schema", "data", "spreadsheet"}},
         {"vehicleuse", {"text", "db", "access", "schema", "data", "sms"}},
         {"reminders", {"text", "db", "access", "schema", "data"}},
+        {"costs", {"text", "db", "access", "schema", "data"}},
         {"book", {"text", "files", "db", "access", "schema", "data", "sms"}},
     };
     EXPECT_EQ(upwardIncludes(src / "core", "core", core), std::vector<std::string>{});
@@ -120,7 +121,8 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"access", {"base", "data"}},
         {"vehicleuse", {"base", "data", "printing", "masterdata"}},
         {"reminders", {"base", "data"}},
-        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse", "reminders"}},
+        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse", "reminders", "costs"}},
+        {"costs", {"base", "data", "printing", "masterdata"}},
     };
     EXPECT_EQ(upwardIncludes(src / "ui", "ui", ui), std::vector<std::string>{});
 

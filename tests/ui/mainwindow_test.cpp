@@ -190,17 +190,19 @@ TEST_F(MainWindowTest, ToolbarButtonOfAHiddenItemDoesNothing) {
 }
 
 TEST_F(MainWindowTest, GrantedChildWindowOpensAndUnbuiltItemsAreDisabled) {
-    auto w = windowFor({"0000", "0300"});
+    auto w = windowFor({"0000", "0300", "0500", "0602", "0800"});
     w->openItem("0000");
     ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(w->mdiArea()->subWindowList().first()->widget()->windowTitle(), QStringLiteral("用户管理"));
     w->openItem("0000");
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2); // a new window on every click
-    // The expense entry form is not built yet: shown, but disabled.
-    EXPECT_TRUE(w->action("0300")->isVisible());
-    EXPECT_FALSE(w->action("0300")->isEnabled());
-    w->toolButton(QStringLiteral("费用单"))->click();
+    // The fuel-subsidy entry form is not built yet: shown, but disabled.
+    EXPECT_TRUE(w->action("0800")->isVisible());
+    EXPECT_FALSE(w->action("0800")->isEnabled());
+    w->toolButton(QStringLiteral("油补单"))->click();
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
+    for (const char* built : {"0300", "0500", "0602"})
+        EXPECT_TRUE(w->action(built)->isEnabled()) << built;
 }
 
 TEST_F(MainWindowTest, ClosingAsksFirst) {

@@ -14,6 +14,9 @@
 #include "core/masterdata/organisation.h"
 #include "core/printing/printforms.h"
 #include "ui/access/loginwindow.h"
+#include "ui/costs/costwindows.h"
+#include "ui/costs/fyinwindow.h"
+#include "ui/costs/jyinwindow.h"
 #include "ui/data/lookupbox.h"
 #include "ui/masterdata/deptwindow.h"
 #include "ui/masterdata/importwindows.h"
@@ -204,6 +207,58 @@ TEST_F(ScreensTest, OperationEntryRenders) {
     form.trip->destination->setText(QStringLiteral("天津港"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     keep(form, "operation-entry");
+}
+
+TEST_F(ScreensTest, ExpenseAndRefuelEntryAndRefuelListRender) {
+    ctx->db.executeScript(
+        "INSERT INTO SType (DName) VALUES ('现金'), ('转账');"
+        "INSERT INTO SFY (DName) VALUES ('过路费');"
+        "INSERT INTO SOil (theName) VALUES ('92#汽油');"
+        "INSERT INTO SJYZ (theName) VALUES ('东三环加油站');"
+        "INSERT INTO SFleet (FName) VALUES ('第一车队');"
+        "INSERT INTO SCNum (theNum, theYE) VALUES ('9100123456', 12500000);"
+        "INSERT INTO SCar (theNum, FName, YNum, YYE) VALUES ('京A12345', '第一车队', '9100123456', 12500000), "
+        "('京B67890', '第一车队', '', 0);"
+        "INSERT INTO SDri (DName) VALUES ('李建国');"
+        "INSERT INTO UJY (theDate, theNum, theDel, JYDate, FName, CarNum, DName, CarLC, JYType, M_Price, M_Count, "
+        "M_JY, theType, YNum, MType, theJYZ, Remark) VALUES "
+        "('2024-03-14', '2403140001', '否', '2024-03-14', '第一车队', '京A12345', '李建国', 15230, '92#汽油', 75000, "
+        "400000, 3000000, '加油卡', '9100123456', '', '东三环加油站', ''), "
+        "('2024-03-15', '2403150001', '否', '2024-03-15', '第一车队', '京B67890', '李建国', 8020, '92#汽油', 75000, "
+        "266700, 2000000, '现金', '', '现金', '东三环加油站', '外地')");
+    auto pick = [](LookupBox* b, const QString& t) {
+        b->setCurrentIndex(b->findText(t));
+        emit b->activated(b->currentIndex());
+    };
+    {
+        TfrmFY_In form(*ctx, prompter);
+        form.show();
+        pick(form.fleet, QStringLiteral("第一车队"));
+        pick(form.car, QStringLiteral("京A12345"));
+        pick(form.driver, QStringLiteral("李建国"));
+        pick(form.expense, QStringLiteral("过路费"));
+        pick(form.payMethod, QStringLiteral("现金"));
+        form.reading->setText("15400");
+        form.amount->setText("35.50");
+        form.remark->setText(QStringLiteral("京津高速"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        keep(form, "expense-entry");
+    }
+    {
+        TfrmJY_In form(*ctx, prompter);
+        form.show();
+        pick(form.fleet, QStringLiteral("第一车队"));
+        pick(form.car, QStringLiteral("京A12345"));
+        QTest::keyClicks(form.quantity, "40");
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        keep(form, "refuel-entry");
+    }
+    TfrmJY_Q list(*ctx, prompter);
+    list.resize(1200, 520);
+    list.show();
+    list.queryButton()->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    keep(list, "refuel-list");
 }
 
 TEST_F(ScreensTest, OrganisationSettingsRender) {

@@ -6,6 +6,10 @@
 #include "ui/access/changepasswindow.h"
 #include "ui/access/levelwindow.h"
 #include "ui/access/userwindow.h"
+#include "ui/costs/costwindows.h"
+#include "ui/costs/czinwindow.h"
+#include "ui/costs/fyinwindow.h"
+#include "ui/costs/jyinwindow.h"
 #include "ui/maintenance/aboutwindow.h"
 #include "ui/reminders/reminderwindows.h"
 #include "ui/vehicleuse/ddinwindow.h"
@@ -56,6 +60,18 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmYY_M", make<TfrmYY_M>()},
         {"TfrmYY_Q", make<TfrmYY_Q>()},
         {"TfrmYY_P", make<TfrmYY_P>()},
+        {"TfrmFY_In", make<TfrmFY_In>()},
+        {"TfrmFY_M", make<TfrmFY_M>()},
+        {"TfrmFY_Q", make<TfrmFY_Q>()},
+        {"TfrmFY_P", make<TfrmFY_P>()},
+        {"TfrmJY_In", make<TfrmJY_In>()},
+        {"TfrmJY_M", make<TfrmJY_M>()},
+        {"TfrmJY_Q", make<TfrmJY_Q>()},
+        {"TfrmJY_P", make<TfrmJY_P>()},
+        {"TfrmCZ_In", make<TfrmCZ_In>()},
+        {"TfrmCZ_M", make<TfrmCZ_M>()},
+        {"TfrmCZ_Q", make<TfrmCZ_Q>()},
+        {"TfrmCZ_P", make<TfrmCZ_P>()},
         {"TfrmSType", make<TfrmSType>()},
         {"TfrmSAdd", make<TfrmSAdd>()},
         {"TfrmSDType", make<TfrmSDType>()},

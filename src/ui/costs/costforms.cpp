@@ -1,0 +1,66 @@
+#include "ui/costs/costforms.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "core/book/appcontext.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
+#include "ui/data/lookupbox.h"
+
+namespace korvane {
+
+LookupBox* costLookup(AppContext& ctx, LookupList list, const QString& name, QWidget* parent) {
+    auto* b = new LookupBox(ctx.lookups, list, parent);
+    b->setFieldName(name);
+    return b;
+}
+
+void narrowCarsByFleet(QWidget* form, AppContext& ctx, Prompter& prompter, LookupBox* fleet, LookupBox* car) {
+    QObject::connect(fleet, &LookupBox::chosen, form, [form, &ctx, &prompter, car](const QString& f) {
+        if (f.isEmpty()) {
+            car->setList(LookupList::Car);
+            return;
+        }
+        if (guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::FleetCar, ss(f)); }))
+            car->setList(LookupList::FleetCar);
+    });
+}
+
+void showFleetAndCar(QWidget* form, AppContext& ctx, Prompter& prompter, LookupBox* fleet, LookupBox* car,
+                     const std::string& fleetName, const std::string& carNum) {
+    fleet->setValue(qs(fleetName));
+    if (!fleetName.empty() &&
+        guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::FleetCar, fleetName); }))
+        car->setList(LookupList::FleetCar);
+    car->setValue(qs(carNum));
+}
+
+QHBoxLayout* saveAndExitRow(QDialog* form, QPushButton*& save, QPushButton*& exit) {
+    save = new QPushButton(QStringLiteral("保存"), form);
+    save->setObjectName("BitBtn1");
+    exit = new QPushButton(QStringLiteral("退出"), form);
+    exit->setObjectName("BitBtn2");
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(save);
+    row->addWidget(exit);
+    QObject::connect(exit, &QPushButton::clicked, form, &QDialog::reject);
+    return row;
+}
+
+void focusColumn(const std::vector<std::pair<const char*, QWidget*>>& fields, const std::string& column) {
+    for (const auto& [name, widget] : fields)
+        if (column == name) {
+            widget->setFocus();
+            return;
+        }
+}
+
+void chainTabOrder(const std::vector<QWidget*>& order) {
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+} // namespace korvane

@@ -1,0 +1,57 @@
+// The fuel-card top-up entry form: new top-ups only.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "core/costs/topups.h"
+#include "core/printing/pagelayout.h"
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+namespace korvane {
+
+class AppContext;
+class EntryKeys;
+class LookupBox;
+class Prompter;
+
+class TfrmCZ_In : public QDialog {
+    Q_OBJECT
+public:
+    TfrmCZ_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
+
+    const std::string& newNumber() const { return newNumber_; }
+
+    // "保存"
+    void BitBtn1Click();
+
+    // Shows the new document's form; tests replace it.
+    std::function<void(const PageLayout&)> previewer;
+
+    QDateEdit* date;
+    LookupBox* card;
+    QLineEdit* balance;
+    QLineEdit* amount;
+    LookupBox* payMethod;
+    QLineEdit* remark;
+    QPushButton* saveButton;
+    QPushButton* exitButton;
+
+    void done(int result) override;
+
+private:
+    void cardChosen(const QString& card);
+    // Card, balance, amount, remark and method emptied; the date stays.
+    void clearForNext();
+
+    AppContext& ctx_;
+    Prompter& prompter_;
+    std::string newNumber_;
+    bool savedSome_ = false;
+    EntryKeys* keys_ = nullptr;
+};
+
+} // namespace korvane

@@ -1,0 +1,180 @@
+#include "ui/costs/fyinwindow.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/book/appcontext.h"
+#include "core/printing/printforms.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
+#include "ui/costs/costforms.h"
+#include "ui/data/dateedit.h"
+#include "ui/data/entryfields.h"
+#include "ui/data/entrykeys.h"
+#include "ui/data/fieldcheck.h"
+#include "ui/data/lookupbox.h"
+#include "ui/printing/printpreview.h"
+
+namespace korvane {
+
+TfrmFY_In::TfrmFY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), prompter_(prompter) {
+    setObjectName("TfrmFY_In");
+    setWindowTitle(QStringLiteral("费用单录入"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    resize(560, 260);
+
+    // A list that cannot be read stays empty; the form still opens.
+    for (LookupList l : {LookupList::Fleet, LookupList::Car, LookupList::Driver, LookupList::Expense,
+                         LookupList::PayType})
+        guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(l); });
+
+    auto* group = new QGroupBox(QStringLiteral("费用信息"), this);
+    date = entryDate(group, QStringLiteral("付费日期"));
+    fleet = costLookup(ctx_, LookupList::Fleet, QStringLiteral("车队名称"), group);
+    car = costLookup(ctx_, LookupList::Car, QStringLiteral("车牌号"), group);
+    driver = costLookup(ctx_, LookupList::Driver, QStringLiteral("驾驶员"), group);
+    reading = entryNumber(group, true);
+    expense = costLookup(ctx_, LookupList::Expense, QStringLiteral("费用名称"), group);
+    amount = entryNumber(group, true);
+    payMethod = costLookup(ctx_, LookupList::PayType, QStringLiteral("付费方式"), group);
+    remark = entryText(group, "UFY", "Remark");
+    auto* g = new QGridLayout(group);
+    putField(g, 0, 0, QStringLiteral("付费日期："), date);
+    putField(g, 0, 1, QStringLiteral("车队名称："), fleet);
+    putField(g, 1, 0, QStringLiteral("车  牌  号："), car);
+    putField(g, 1, 1, QStringLiteral("驾  驶  员："), driver);
+    putField(g, 2, 0, QStringLiteral("里程表数："), reading);
+    putField(g, 2, 1, QStringLiteral("费用名称："), expense);
+    putField(g, 3, 0, QStringLiteral("付费金额："), amount);
+    putField(g, 3, 1, QStringLiteral("付费方式："), payMethod);
+    putField(g, 4, 0, QStringLiteral("备        注："), remark, 2);
+    // The two columns of fields share the width alike.
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addStretch();
+    layout->addLayout(saveAndExitRow(this, saveButton, exitButton));
+    chainTabOrder({date, fleet, car, driver, reading, expense, amount, payMethod, remark, saveButton, exitButton});
+
+    narrowCarsByFleet(this, ctx_, prompter_, fleet, car);
+    connect(car, &LookupBox::chosen, this, &TfrmFY_In::carChosen);
+    connect(saveButton, &QPushButton::clicked, this, &TfrmFY_In::BitBtn1Click);
+
+    previewer = [this](const PageLayout& layout) { showPrintPreview(ctx_, prompter_, layout, this); };
+    date->setDate(toQDate(ctx_.session.loginDate));
+    keys_ = new EntryKeys(this, prompter_);
+}
+
+void TfrmFY_In::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Once per opening: a window restored after minimising keeps what was typed.
+    if (initialised_)
+        return;
+    initialised_ = true;
+    guarded(this, prompter_, ctx_.log, [&] {
+        if (key_ == 0)
+            myNew();
+        else
+            myLoad();
+    });
+    keys_->markClean();
+}
+
+void TfrmFY_In::done(int result) {
+    initialised_ = false;
+    // Documents saved before the user left with 退出 still count.
+    QDialog::done(savedSome_ ? QDialog::Accepted : result);
+}
+
+void TfrmFY_In::myNew() {
+    key_ = 0;
+    for (QLineEdit* e : {reading, amount, remark})
+        e->clear();
+    for (LookupBox* b : {car, driver, expense, payMethod})
+        b->setValue(QString());
+    date->setFocus();
+}
+
+void TfrmFY_In::myLoad() {
+    std::optional<ExpenseForm> f;
+    // A document that cannot be read leaves an empty form.
+    guarded(this, prompter_, ctx_.log, [&] { f = loadExpense(ctx_.db, key_); });
+    if (!f) {
+        myNew();
+        return;
+    }
+    showStoredDate(date, toQDate(f->date));
+    showFleetAndCar(this, ctx_, prompter_, fleet, car, f->fleet, f->car);
+    driver->setValue(qs(f->driver));
+    expense->setValue(qs(f->expense));
+    amount->setText(qs(f->amount));
+    payMethod->setValue(qs(f->payMethod));
+    remark->setText(qs(f->remark));
+    reading->setText(qs(f->reading));
+}
+
+std::string TfrmFY_In::myRetLC(const std::string& chosen) { return korvane::myRetLC(ctx_.db, chosen); }
+
+ExpenseForm TfrmFY_In::readForm() const {
+    ExpenseForm f;
+    f.date = fromQDate(date->date());
+    f.fleet = ss(fleet->value());
+    f.car = ss(car->value());
+    f.driver = ss(driver->value());
+    f.reading = ss(reading->text());
+    f.expense = ss(expense->value());
+    f.amount = ss(amount->text());
+    f.payMethod = ss(payMethod->value());
+    f.remark = ss(remark->text());
+    return f;
+}
+
+void TfrmFY_In::carChosen(const QString& chosen) {
+    // Proposals are for new documents only.
+    if (key_ != 0 || chosen.isEmpty())
+        return;
+    guarded(this, prompter_, ctx_.log, [&] {
+        const ExpenseProposal p = proposeForExpenseCar(ctx_.db, ss(chosen));
+        reading->setText(qs(p.reading));
+        driver->setValue(qs(p.driver));
+    });
+}
+
+void TfrmFY_In::BitBtn1Click() {
+    if (refuseUnacceptedField(this, prompter_))
+        return;
+    Saved<CostRow> saved;
+    if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveExpense(ctx_.db, ctx_.session, readForm(), key_); }))
+        return;
+    if (saved.refused()) {
+        prompter_.message(this, qs(saved.message));
+        focusColumn({{"FName", fleet}, {"CarNum", car}, {"DName", driver}, {"CarLC", reading},
+                     {"FYName", expense}, {"M_FY", amount}, {"MType", payMethod}},
+                    saved.field);
+        return;
+    }
+    savedSome_ = true;
+    if (key_ != 0) {
+        prompter_.message(this, QStringLiteral("费用单 修改 保存成功！"));
+        accept();
+        return;
+    }
+    newNumber_ = saved.row.number;
+    prompter_.message(this, QStringLiteral("费用单 新增 保存成功！"));
+    guarded(this, prompter_, ctx_.log, [&] { previewer(PrintFY(ctx_.db, Filter().equals("theNum", newNumber_))); });
+    if (prompter_.question(this, QStringLiteral("确认继续 新增费用单吗？"), QStringLiteral("信息提示"))) {
+        myNew();
+        keys_->markClean();
+    } else {
+        accept();
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,76 @@
+// The refuel document entry form: new documents only, paid by fuel card
+// (its balance shown) or in cash with a payment method.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "core/costs/refuels.h"
+#include "core/printing/pagelayout.h"
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace korvane {
+
+class AppContext;
+class EntryKeys;
+class LookupBox;
+class Prompter;
+
+class TfrmJY_In : public QDialog {
+    Q_OBJECT
+public:
+    TfrmJY_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
+
+    const std::string& newNumber() const { return newNumber_; }
+
+    // Empties the form for the next refuel; the date, the fleet and the
+    // payment kind stay.
+    void myNew();
+    // "保存"
+    void BitBtn1Click();
+
+    // Shows the new document's form; tests replace it.
+    std::function<void(const PageLayout&)> previewer;
+
+    QDateEdit* date;
+    LookupBox* fleet;
+    LookupBox* car;
+    LookupBox* driver;
+    QLineEdit* reading;
+    LookupBox* grade;
+    QLineEdit* price;
+    QLineEdit* quantity;
+    QLineEdit* amount;
+    QRadioButton* cardPayment;
+    LookupBox* card;
+    QLineEdit* balance;
+    QRadioButton* cashPayment;
+    LookupBox* payMethod;
+    LookupBox* station;
+    QLineEdit* remark;
+    QPushButton* saveButton;
+    QPushButton* exitButton;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    RefuelForm readForm() const;
+    void carChosen(const QString& car);
+    void cardChosen(const QString& card);
+
+    AppContext& ctx_;
+    Prompter& prompter_;
+    std::string newNumber_;
+    bool initialised_ = false;
+    bool savedSome_ = false;
+    EntryKeys* keys_ = nullptr;
+};
+
+} // namespace korvane
