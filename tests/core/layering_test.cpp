@@ -105,6 +105,7 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"printing", {"text", "db", "schema", "data"}},
         {"masterdata", {"text", "files", "db", "access", "schema", "data", "spreadsheet"}},
         {"vehicleuse", {"text", "db", "access", "schema", "data", "sms"}},
+        {"repairs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"book", {"text", "files", "db", "access", "schema", "data", "sms"}},
     };
     EXPECT_EQ(upwardIncludes(src / "core", "core", core), std::vector<std::string>{});
@@ -118,7 +119,8 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"masterdata", {"base", "data"}},
         {"access", {"base", "data"}},
         {"vehicleuse", {"base", "data", "printing", "masterdata"}},
-        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse"}},
+        {"repairs", {"base", "data", "printing", "masterdata"}},
+        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse", "repairs"}},
     };
     EXPECT_EQ(upwardIncludes(src / "ui", "ui", ui), std::vector<std::string>{});
 
