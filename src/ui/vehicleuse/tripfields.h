@@ -1,8 +1,7 @@
 // What the trip-like entry forms (vehicle use, application, operation)
 // share: the trip group "行程信息" with its places, dates, times and
-// optionally readings, its copy rules and its finders; the look-up boxes in
-// which a fleet narrows the cars and a department gives the persons; and
-// the small helpers that build and place their fields.
+// optionally readings, its copy rules and its finders. The helpers every
+// entry form uses are in ui/data/entryfields.h.
 #pragma once
 
 #include <QDate>
@@ -11,6 +10,7 @@
 
 #include "core/masterdata/finders.h"
 #include "core/text/dates.h"
+#include "ui/data/entryfields.h"
 
 class QDateEdit;
 class QGridLayout;
@@ -24,21 +24,7 @@ class AppContext;
 class LookupBox;
 class Prompter;
 
-inline QDate toQDate(const Date& d) { return QDate(d.year, d.month, d.day); }
-inline Date fromQDate(const QDate& d) { return Date{d.year(), d.month(), d.day()}; }
-
 inline const QString kFinderHint = QStringLiteral("按回车或鼠标双击可以选择..");
-
-// A date field named for its refusals.
-QDateEdit* entryDate(QWidget* parent, const QString& name);
-// A text field as long as the table's column allows, with a hint.
-QLineEdit* entryText(QWidget* parent, std::string_view table, std::string_view column, const QString& hint = {});
-// Money fields take digits and '.', readings digits only; other keys are
-// swallowed. What the keys allow is checked again when the form is saved.
-QLineEdit* entryNumber(QWidget* parent, bool decimals);
-// "caption" right-aligned in the cell's first grid column, the field in the
-// next ones (a span of cells takes their columns).
-void putField(QGridLayout* grid, int row, int cell, const QString& caption, QWidget* field, int span = 1);
 
 class TripGroup : public QGroupBox {
     Q_OBJECT
@@ -84,23 +70,6 @@ private:
     QLineEdit* matter_ = nullptr;
     QWidget* roadToll_ = nullptr;
     QWidget* remark_ = nullptr;
-};
-
-// The look-up boxes of a form in which choosing a fleet narrows the car
-// list to its cars (no fleet: every car) and choosing a department gives
-// the person list its persons (a form without a department leaves those two
-// null).
-struct FleetAndDepartment {
-    LookupBox* fleet;
-    LookupBox* car;
-    LookupBox* department;
-    LookupBox* person;
-
-    void connectTo(QWidget* form, AppContext& ctx, Prompter& prompter) const;
-    // Shows stored values, the car and person lists narrowed as choosing
-    // them would.
-    void show(QWidget* form, AppContext& ctx, Prompter& prompter, const std::string& fleetName,
-              const std::string& carNum, const std::string& departmentName, const std::string& personName) const;
 };
 
 } // namespace korvane

@@ -1,0 +1,56 @@
+// The helpers every entry form builds its fields with: dates, texts as
+// long as their columns, number fields, a caption and its field in a grid,
+// and the look-up boxes in which a fleet narrows the cars and a department
+// gives the persons.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "core/text/dates.h"
+
+class QDateEdit;
+class QGridLayout;
+class QLineEdit;
+class QWidget;
+
+namespace korvane {
+
+class AppContext;
+class LookupBox;
+class Prompter;
+
+inline QDate toQDate(const Date& d) { return QDate(d.year, d.month, d.day); }
+inline Date fromQDate(const QDate& d) { return Date{d.year(), d.month(), d.day()}; }
+
+// A date field named for its refusals.
+QDateEdit* entryDate(QWidget* parent, const QString& name);
+// A text field as long as the table's column allows, with a hint.
+QLineEdit* entryText(QWidget* parent, std::string_view table, std::string_view column, const QString& hint = {});
+// Money fields take digits and '.', readings digits only; other keys are
+// swallowed. What the keys allow is checked again when the form is saved.
+QLineEdit* entryNumber(QWidget* parent, bool decimals);
+// "caption" right-aligned in the cell's first grid column, the field in the
+// next ones (a span of cells takes their columns).
+void putField(QGridLayout* grid, int row, int cell, const QString& caption, QWidget* field, int span = 1);
+
+// The look-up boxes of a form in which choosing a fleet narrows the car
+// list to its cars (no fleet: every car) and choosing a department gives
+// the person list its persons (a form without a department leaves those two
+// null).
+struct FleetAndDepartment {
+    LookupBox* fleet;
+    LookupBox* car;
+    LookupBox* department;
+    LookupBox* person;
+
+    void connectTo(QWidget* form, AppContext& ctx, Prompter& prompter) const;
+    // Shows stored values, the car and person lists narrowed as choosing
+    // them would.
+    void show(QWidget* form, AppContext& ctx, Prompter& prompter, const std::string& fleetName,
+              const std::string& carNum, const std::string& departmentName, const std::string& personName) const;
+};
+
+} // namespace korvane
