@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "ui/app/windows.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
 #include "ui/masterdata/finddialogs.h"
@@ -282,4 +283,11 @@ TEST_F(RepairWindowTest, SubsidyDepartmentGivesItsPersonsAndSavesWithTheContinue
     EXPECT_EQ(list.windowTitle(), QStringLiteral("燃油补贴单管理"));
     list.queryButton()->click();
     EXPECT_EQ(footer(list), (QStringList{QStringLiteral("记录：1"), QStringLiteral("油补金额：0.00")}));
+}
+
+TEST(RepairMenu, EveryRepairAndSubsidyItemHasItsWindow) {
+    // The menu and the tool buttons "维修单" and "油补单" open these.
+    for (const char* window : {"TfrmWX_In", "TfrmWX_M", "TfrmWX_Q", "TfrmWX_MX", "TfrmWX_P", "TfrmYB_In", "TfrmYB_M",
+                               "TfrmYB_Q", "TfrmYB_P"})
+        EXPECT_NE(findWindowFactory(window), nullptr) << window;
 }

@@ -121,6 +121,8 @@ TfrmWX_In::TfrmWX_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     putField(hg, 1, 0, QStringLiteral("驾  驶  员："), driver);
     putField(hg, 1, 1, QStringLiteral("里程表数："), odometer);
     putField(hg, 1, 2, QStringLiteral("修  理  厂："), shop);
+    for (int c : {1, 3, 5})
+        hg->setColumnStretch(c, 1);
 
     auto* parts = new QGroupBox(QStringLiteral("配件信息 可以直接录入配件信息或录入配件名称首字母按回车..."), this);
     grid = new QTableWidget(kRepairLineCount, ColumnCount, parts);
@@ -201,7 +203,7 @@ TfrmWX_In::TfrmWX_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
 
 void TfrmWX_In::setDocumentNumber(const std::string& number) {
     number_ = number;
-    mode_ = number.empty() ? "" : "M";
+    modifying_ = !number.empty();
 }
 
 void TfrmWX_In::showEvent(QShowEvent* event) {
@@ -246,7 +248,7 @@ void TfrmWX_In::myStringLoad() {
 
 void TfrmWX_In::myNew() {
     number_.clear();
-    mode_.clear();
+    modifying_ = false;
     odometer->clear();
     partsFee->clear();
     labour->clear();

@@ -30,10 +30,10 @@ public:
 
     TfrmWX_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
 
-    // The document to modify (its number, mode "M"); never set: a new one.
+    // The document to modify (its number); never set: a new one.
     void setDocumentNumber(const std::string& number);
     const std::string& documentNumber() const { return number_; }
-    bool modifying() const { return mode_ == "M"; }
+    bool modifying() const { return modifying_; }
     // The number of the last new document saved.
     const std::string& newNumber() const { return newNumber_; }
 
@@ -91,7 +91,7 @@ private:
     AppContext& ctx_;
     Prompter& prompter_;
     std::string number_;
-    std::string mode_;
+    bool modifying_ = false;
     std::string newNumber_;
     bool initialised_ = false;
     bool savedSome_ = false;
