@@ -3,6 +3,7 @@
 // management window with its line pane and the modification, the line
 // query; the fuel-subsidy entry and its list.
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QInputMethodEvent>
 #include <QDateEdit>
@@ -17,6 +18,7 @@
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
 #include "ui/masterdata/finddialogs.h"
+#include "ui/printing/printpreview.h"
 #include "ui/repairs/wxinwindow.h"
 #include "ui/repairs/wxwindows.h"
 #include "ui/repairs/ybwindows.h"
@@ -283,6 +285,43 @@ TEST_F(RepairWindowTest, SubsidyDepartmentGivesItsPersonsAndSavesWithTheContinue
     EXPECT_EQ(list.windowTitle(), QStringLiteral("燃油补贴单管理"));
     list.queryButton()->click();
     EXPECT_EQ(footer(list), (QStringList{QStringLiteral("记录：1"), QStringLiteral("油补金额：0.00")}));
+}
+
+TEST_F(RepairWindowTest, PrintWindowPrintsTheCurrentDocumentOnly) {
+    ctx->db.executeScript(
+        "INSERT INTO UWX (theDate, theNum, theDel, WXDate, CarNum) VALUES "
+        "('2024-03-10', '2403100001', '否', '2024-03-10', '京A1'), ('2024-03-11', '2403110001', '否', '2024-03-11', "
+        "'京B2');"
+        "INSERT INTO UWX_List (theNum, theName, theCount, theSum, theBH) VALUES "
+        "('2403100001', '轮胎', 1, 0, 1), ('2403110001', '机油', 1, 0, 1)");
+    TfrmWX_P w(*ctx, prompter);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("维修单打印"));
+    QPushButton* print = w.actionButtonFor("print");
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->text(), QStringLiteral("打印"));
+    EXPECT_FALSE(print->isEnabled());
+    w.queryButton()->click();
+    ASSERT_EQ(w.grid()->model()->rowCount(), 2);
+    w.grid()->setCurrentIndex(w.grid()->model()->index(1, 0));
+    std::vector<std::string> printed;
+    whenModalOpens([&](QWidget* modal) {
+        auto* preview = qobject_cast<PrintPreviewWindow*>(modal);
+        ASSERT_NE(preview, nullptr);
+        for (const LayoutPage& page : preview->layout().pages)
+            for (const LayoutBlock& block : page.blocks)
+                for (const std::string& t : block.texts())
+                    printed.push_back(t);
+        modal->close();
+    });
+    print->click();
+    const auto has = [&](const std::string& text) {
+        return std::any_of(printed.begin(), printed.end(),
+                           [&](const std::string& t) { return t.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("2403100001"));
+    EXPECT_TRUE(has("轮胎"));
+    EXPECT_FALSE(has("2403110001"));
+    EXPECT_FALSE(has("机油"));
 }
 
 TEST(RepairMenu, EveryRepairAndSubsidyItemHasItsWindow) {
