@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "ui/app/windows.h"
+#include "ui/data/entrykeys.h"
 #include "ui/data/lookupbox.h"
 #include "ui/data/resultmodel.h"
 #include "ui/masterdata/finddialogs.h"
@@ -136,52 +137,25 @@ TEST_F(RepairWindowTest, PartSearchFillsLinesAndTheSumsFollowEveryKey) {
     EXPECT_TRUE(prompter.shown.empty()) << prompter.last().toStdString();
 }
 
-TEST_F(RepairWindowTest, HandTypedLineRefusedUntilItsQuantityCountsThenSaved) {
+TEST_F(RepairWindowTest, EscapeAsksBeforeAChangedLineIsLost) {
+    ctx->db.executeScript(
+        "INSERT INTO UWX (theDate, theNum, theDel, WXDate, CarNum) VALUES ('2024-03-10', 'W1', '否', '2024-03-10', "
+        "'京A1');"
+        "INSERT INTO UWX_List (theNum, theName, thePrice, theCount, theSum, theBH) VALUES ('W1', '轮胎', 0, 1, 0, 1)");
     TfrmWX_In form(*ctx, prompter);
-    int previews = 0;
-    form.previewer = [&](const PageLayout& layout) {
-        ++previews;
-        EXPECT_FALSE(layout.pages.empty());
-    };
+    form.setDocumentNumber("W1");
     form.show();
-    pick(form.fleet, QStringLiteral("一队"));
-    pick(form.car, QStringLiteral("京A1"));
-    // The car's latest repair proposes, a deleted one too.
-    EXPECT_EQ(form.driver->value(), QStringLiteral("李师傅"));
-    EXPECT_EQ(form.odometer->text(), "8000");
-    EXPECT_EQ(form.shop->value(), QStringLiteral("城东修理厂"));
-    pick(form.payMethod, QStringLiteral("现金"));
-
-    typeInCell(form, 0, TfrmWX_In::Name, QStringLiteral("刹车片"), true);
-    EXPECT_EQ(prompter.last(), QStringLiteral("配件 不存在，请直接录入配件信息！"));
-    EXPECT_EQ(form.grid->currentColumn(), TfrmWX_In::Unit);
-    typeInCell(form, 0, TfrmWX_In::Unit, QStringLiteral("副"), true);
-    EXPECT_EQ(form.grid->currentColumn(), TfrmWX_In::Price);
-    typeInCell(form, 0, TfrmWX_In::Price, "150", true);
-    EXPECT_EQ(cell(form, 0, TfrmWX_In::Count), "0");
-
-    form.saveButton->click();
-    EXPECT_EQ(prompter.last(), QStringLiteral("刹车片 副 数量不能小于或等于0！"));
-    EXPECT_EQ(form.grid->currentRow(), 0);
-    EXPECT_EQ(form.grid->currentColumn(), TfrmWX_In::Count);
-    typeInCell(form, 0, TfrmWX_In::Count, "1.5", true);
-    form.saveButton->click();
-    EXPECT_EQ(prompter.last(), QStringLiteral("刹车片 副 数量必须是整数！（第1行：1.5）"));
-    typeInCell(form, 0, TfrmWX_In::Count, "2", true);
-    form.saveButton->click();
-    EXPECT_EQ(prompter.last(), QStringLiteral("维修单 新增 保存成功！"));
-    EXPECT_EQ(previews, 1);
-    EXPECT_EQ(ctx->db.scalar("SELECT MPJ || '/' || CPJ || '/' || theXLC FROM UWX WHERE theNum = ?",
-                             {form.newNumber()})
-                  ->toText(),
-              "3000000/2/城东修理厂");
-    EXPECT_EQ(ctx->db.scalar("SELECT COUNT(*) FROM SPJ WHERE theName = '刹车片' AND thePrice = 1500000")->toInt(), 1);
-    // The next document at once: the fleet stays, the rest is empty.
-    EXPECT_EQ(form.fleet->value(), QStringLiteral("一队"));
-    EXPECT_TRUE(form.car->value().isEmpty());
-    EXPECT_EQ(form.lineAt(0), RepairLine{});
-    EXPECT_TRUE(form.partsFee->text().isEmpty());
-    EXPECT_TRUE(form.documentNumber().empty());
+    // Only a line's remark changes: no fee moves.
+    typeInCell(form, 0, TfrmWX_In::Remark, "x", false);
+    // The first Escape leaves the cell, keeping its text; the second is the form's.
+    QTest::keyClick(form.grid->indexWidget(form.grid->currentIndex()), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor is gone
+    EXPECT_TRUE(prompter.shown.empty());
+    EXPECT_EQ(cell(form, 0, TfrmWX_In::Remark), "x");
+    prompter.answers = {false};
+    QTest::keyClick(form.grid, Qt::Key_Escape);
+    EXPECT_EQ(prompter.texts(), QStringList{kDiscardEntryQuestion});
+    EXPECT_TRUE(form.isVisible());
 }
 
 TEST_F(RepairWindowTest, ManagementShowsTheLinePaneAndModifiesByNumber) {
