@@ -314,10 +314,13 @@ void TfrmWX_In::settleRow(int row) {
 }
 
 void TfrmWX_In::mySumMoney() {
-    std::vector<RepairLine> lines;
-    for (int r = 0; r < kRepairLineCount; ++r)
-        lines.push_back(lineAt(r));
-    partsFee->setText(qs(sumRepair(lines, {}).partsFee.formatPlain()));
+    // A sum beyond the range of amounts is shown as a failure.
+    guarded(this, prompter_, ctx_.log, [&] {
+        std::vector<RepairLine> lines;
+        for (int r = 0; r < kRepairLineCount; ++r)
+            lines.push_back(lineAt(r));
+        partsFee->setText(qs(sumRepair(lines, {}).partsFee.formatPlain()));
+    });
     myHJ();
 }
 
