@@ -107,6 +107,7 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"vehicleuse", {"text", "db", "access", "schema", "data", "sms"}},
         {"reminders", {"text", "db", "access", "schema", "data"}},
         {"costs", {"text", "db", "access", "schema", "data"}},
+        {"repairs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"book", {"text", "files", "db", "access", "schema", "data", "sms"}},
     };
     EXPECT_EQ(upwardIncludes(src / "core", "core", core), std::vector<std::string>{});
@@ -121,8 +122,9 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"access", {"base", "data"}},
         {"vehicleuse", {"base", "data", "printing", "masterdata"}},
         {"reminders", {"base", "data"}},
-        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse", "reminders", "costs"}},
+        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse", "reminders", "costs", "repairs"}},
         {"costs", {"base", "data", "printing", "masterdata"}},
+        {"repairs", {"base", "data", "printing", "masterdata"}},
     };
     EXPECT_EQ(upwardIncludes(src / "ui", "ui", ui), std::vector<std::string>{});
 

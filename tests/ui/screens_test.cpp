@@ -29,6 +29,11 @@
 #include <QMenu>
 #include <QScreen>
 #include "ui/vehicleuse/yyinwindow.h"
+#include "core/repairs/wxentry.h"
+#include "painter/pagepainter.h"
+#include "ui/data/resultmodel.h"
+#include "ui/repairs/wxinwindow.h"
+#include "ui/repairs/wxwindows.h"
 #include "core/vehicleuse/sqkind.h"
 #include "ui/app/mainwindow.h"
 #include "ui/support.h"
@@ -314,4 +319,70 @@ TEST_F(ScreensTest, ImportDialogAndItsProblemsRender) {
     ASSERT_NE(w.problemsWindow(), nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.problemsWindow()));
     keep(*w.problemsWindow(), "import-problems");
+}
+
+TEST_F(ScreensTest, RepairEntryListAndFortyLineFormRender) {
+    ctx->db.executeScript(
+        "INSERT INTO SType (DName) VALUES ('转账');"
+        "INSERT INTO SFleet (FName) VALUES ('第一车队');"
+        "INSERT INTO SCar (theNum, FName) VALUES ('京A12345', '第一车队');"
+        "INSERT INTO SDri (DName) VALUES ('李建国');"
+        "INSERT INTO SXLC (theName) VALUES ('城东汽修厂')");
+    auto pick = [](LookupBox* b, const QString& t) {
+        b->setCurrentIndex(b->findText(t));
+        emit b->activated(b->currentIndex());
+    };
+    const std::vector<RepairLine> shown{
+        settleLine({"机油滤清器", "个", "45", "1", "", "原厂", 0}),
+        settleLine({"全合成机油", "桶", "268", "2", "", "", 0}),
+        settleLine({"刹车片", "副", "380", "1", "", "前轮", 0}),
+        settleLine({"雨刮片", "对", "12.5", "3", "", "", 0}),
+    };
+    TfrmWX_In form(*ctx, prompter);
+    form.show();
+    pick(form.fleet, QStringLiteral("第一车队"));
+    pick(form.car, QStringLiteral("京A12345"));
+    pick(form.driver, QStringLiteral("李建国"));
+    pick(form.shop, QStringLiteral("城东汽修厂"));
+    pick(form.payMethod, QStringLiteral("转账"));
+    form.odometer->setText("48540");
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        form.putLine(static_cast<int>(i), shown[i]);
+    form.labour->setText("150");
+    form.mySumMoney();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_EQ(form.total->text(), "1148.5"); // 998.5 parts and 150 labour
+    keep(form, "repair-entry");
+    form.close();
+
+    // A document of 40 lines prints on two pages.
+    RepairForm doc;
+    doc.date = ctx->session.loginDate;
+    doc.fleet = "第一车队";
+    doc.car = "京A12345";
+    doc.driver = "李建国";
+    doc.odometer = "48540";
+    doc.shop = "城东汽修厂";
+    doc.labour = "600";
+    doc.payMethod = "转账";
+    doc.remark = "年度大修";
+    for (int i = 1; i <= 40; ++i)
+        doc.lines.push_back(settleLine({"配件" + std::to_string(i), "个", std::to_string(10 + i), "1", "", "", 0}));
+    const auto saved = saveRepair(ctx->db, ctx->session, doc, "");
+    ASSERT_FALSE(saved.refused()) << saved.message;
+    const PageLayout layout = PrintWX(ctx->db, saved.row.number);
+    EXPECT_EQ(layout.pages.size(), 2u);
+
+    TfrmWX_M list(*ctx, prompter);
+    list.resize(1280, 600);
+    list.show();
+    list.queryButton()->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_NE(list.detailModel(), nullptr);
+    EXPECT_GT(list.detailModel()->rowCount(), 0);
+    keep(list, "repair-list");
+
+    const QString dir = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        writePdf(layout, dir + "/repair-print.pdf");
 }

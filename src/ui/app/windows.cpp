@@ -19,6 +19,9 @@
 #include "ui/vehicleuse/yyinwindow.h"
 #include "ui/vehicleuse/yywindows.h"
 #include "ui/masterdata/lookupeditors.h"
+#include "ui/repairs/wxinwindow.h"
+#include "ui/repairs/wxwindows.h"
+#include "ui/repairs/ybwindows.h"
 #include "ui/masterdata/carwindows.h"
 #include "ui/masterdata/deptwindow.h"
 #include "ui/masterdata/driverwindows.h"
@@ -72,6 +75,15 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmCZ_M", make<TfrmCZ_M>()},
         {"TfrmCZ_Q", make<TfrmCZ_Q>()},
         {"TfrmCZ_P", make<TfrmCZ_P>()},
+        {"TfrmWX_In", make<TfrmWX_In>()},
+        {"TfrmWX_M", make<TfrmWX_M>()},
+        {"TfrmWX_Q", make<TfrmWX_Q>()},
+        {"TfrmWX_MX", make<TfrmWX_MX>()},
+        {"TfrmWX_P", make<TfrmWX_P>()},
+        {"TfrmYB_In", make<TfrmYB_In>()},
+        {"TfrmYB_M", make<TfrmYB_M>()},
+        {"TfrmYB_Q", make<TfrmYB_Q>()},
+        {"TfrmYB_P", make<TfrmYB_P>()},
         {"TfrmSType", make<TfrmSType>()},
         {"TfrmSAdd", make<TfrmSAdd>()},
         {"TfrmSDType", make<TfrmSDType>()},

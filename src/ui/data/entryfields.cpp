@@ -5,8 +5,11 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "core/book/appcontext.h"
 #include "core/schema/schema.h"
+#include "ui/base/guard.h"
 #include "ui/data/dateedit.h"
+#include "ui/data/lookupbox.h"
 
 namespace korvane {
 
@@ -35,6 +38,43 @@ QLineEdit* entryNumber(QWidget* parent, bool decimals) {
 void putField(QGridLayout* grid, int row, int cell, const QString& caption, QWidget* field, int span) {
     grid->addWidget(new QLabel(caption), row, cell * 2, Qt::AlignRight);
     grid->addWidget(field, row, cell * 2 + 1, 1, span * 2 - 1);
+}
+
+void FleetAndDepartment::connectTo(QWidget* form, AppContext& ctx, Prompter& prompter) const {
+    LookupBox* carBox = car;
+    LookupBox* departmentBox = department;
+    QObject::connect(fleet, &LookupBox::chosen, form, [form, &ctx, &prompter, carBox](const QString& f) {
+        if (f.isEmpty()) {
+            carBox->setList(LookupList::Car);
+            return;
+        }
+        if (guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::FleetCar, ss(f)); }))
+            carBox->setList(LookupList::FleetCar);
+    });
+    if (!department || !person)
+        return;
+    QObject::connect(department, &LookupBox::chosen, form, [form, &ctx, &prompter](const QString& d) {
+        guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::Person, ss(d)); });
+    });
+    // Opening the person list shows the persons of the department shown.
+    QObject::connect(person, &LookupBox::aboutToShowPopup, form, [form, &ctx, &prompter, departmentBox] {
+        guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::Person, ss(departmentBox->value())); });
+    });
+}
+
+void FleetAndDepartment::show(QWidget* form, AppContext& ctx, Prompter& prompter, const std::string& fleetName,
+                              const std::string& carNum, const std::string& departmentName,
+                              const std::string& personName) const {
+    fleet->setValue(qs(fleetName));
+    if (!fleetName.empty() &&
+        guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::FleetCar, fleetName); }))
+        car->setList(LookupList::FleetCar);
+    car->setValue(qs(carNum));
+    if (!department || !person)
+        return;
+    department->setValue(qs(departmentName));
+    guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::Person, departmentName); });
+    person->setValue(qs(personName));
 }
 
 } // namespace korvane

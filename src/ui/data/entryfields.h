@@ -1,10 +1,12 @@
-// Small helpers every entry form builds its fields with: dates, texts as
-// long as their column, number fields that swallow other keys, and the
-// caption-and-field cells of a form's grid.
+// The helpers every entry form builds its fields with: dates, texts as
+// long as their columns, number fields, a caption and its field in a grid,
+// and the look-up boxes in which a fleet narrows the cars and a department
+// gives the persons.
 #pragma once
 
 #include <QDate>
 #include <QString>
+#include <string>
 #include <string_view>
 
 #include "core/text/dates.h"
@@ -15,6 +17,10 @@ class QLineEdit;
 class QWidget;
 
 namespace korvane {
+
+class AppContext;
+class LookupBox;
+class Prompter;
 
 inline QDate toQDate(const Date& d) { return QDate(d.year, d.month, d.day); }
 inline Date fromQDate(const QDate& d) { return Date{d.year(), d.month(), d.day()}; }
@@ -31,5 +37,22 @@ QLineEdit* entryNumber(QWidget* parent, bool decimals);
 // "caption" right-aligned in the cell's first grid column, the field in the
 // next ones (a span of cells takes their columns).
 void putField(QGridLayout* grid, int row, int cell, const QString& caption, QWidget* field, int span = 1);
+
+// The look-up boxes of a form in which choosing a fleet narrows the car
+// list to its cars (no fleet: every car) and choosing a department gives
+// the person list its persons (a form without a department leaves those two
+// null).
+struct FleetAndDepartment {
+    LookupBox* fleet;
+    LookupBox* car;
+    LookupBox* department;
+    LookupBox* person;
+
+    void connectTo(QWidget* form, AppContext& ctx, Prompter& prompter) const;
+    // Shows stored values, the car and person lists narrowed as choosing
+    // them would.
+    void show(QWidget* form, AppContext& ctx, Prompter& prompter, const std::string& fleetName,
+              const std::string& carNum, const std::string& departmentName, const std::string& personName) const;
+};
 
 } // namespace korvane

@@ -1,5 +1,8 @@
 #include "ui/data/entrykeys.h"
 
+#include <QAbstractItemView>
+#include <QTableWidget>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +38,15 @@ QStringList EntryKeys::contents() const {
     QStringList out;
     for (QWidget* w : form_->findChildren<QWidget*>()) {
         if (w->window() != form_)
+            continue;
+        // A grid's cells count; the editor open in one of them is the cell.
+        if (auto* table = qobject_cast<QTableWidget*>(w)) {
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int c = 0; c < table->columnCount(); ++c)
+                    out << (table->item(r, c) ? table->item(r, c)->text() : QString());
+            continue;
+        }
+        if (w->parentWidget() && qobject_cast<QAbstractItemView*>(w->parentWidget()->parentWidget()))
             continue;
         if (auto* e = qobject_cast<QLineEdit*>(w))
             out << e->text();

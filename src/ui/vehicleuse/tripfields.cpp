@@ -170,41 +170,4 @@ bool TripGroup::eventFilter(QObject* watched, QEvent* event) {
     return QGroupBox::eventFilter(watched, event);
 }
 
-void FleetAndDepartment::connectTo(QWidget* form, AppContext& ctx, Prompter& prompter) const {
-    LookupBox* carBox = car;
-    LookupBox* departmentBox = department;
-    QObject::connect(fleet, &LookupBox::chosen, form, [form, &ctx, &prompter, carBox](const QString& f) {
-        if (f.isEmpty()) {
-            carBox->setList(LookupList::Car);
-            return;
-        }
-        if (guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::FleetCar, ss(f)); }))
-            carBox->setList(LookupList::FleetCar);
-    });
-    if (!department || !person)
-        return;
-    QObject::connect(department, &LookupBox::chosen, form, [form, &ctx, &prompter](const QString& d) {
-        guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::Person, ss(d)); });
-    });
-    // Opening the person list shows the persons of the department shown.
-    QObject::connect(person, &LookupBox::aboutToShowPopup, form, [form, &ctx, &prompter, departmentBox] {
-        guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::Person, ss(departmentBox->value())); });
-    });
-}
-
-void FleetAndDepartment::show(QWidget* form, AppContext& ctx, Prompter& prompter, const std::string& fleetName,
-                              const std::string& carNum, const std::string& departmentName,
-                              const std::string& personName) const {
-    fleet->setValue(qs(fleetName));
-    if (!fleetName.empty() &&
-        guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::FleetCar, fleetName); }))
-        car->setList(LookupList::FleetCar);
-    car->setValue(qs(carNum));
-    if (!department || !person)
-        return;
-    department->setValue(qs(departmentName));
-    guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::Person, departmentName); });
-    person->setValue(qs(personName));
-}
-
 } // namespace korvane

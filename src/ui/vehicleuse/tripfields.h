@@ -1,8 +1,7 @@
 // What the trip-like entry forms (vehicle use, application, operation)
 // share: the trip group "行程信息" with its places, dates, times and
-// optionally readings, its copy rules and its finders; the look-up boxes in
-// which a fleet narrows the cars and a department gives the persons; and
-// the small helpers that build and place their fields (ui/data/entryfields.h).
+// optionally readings, its copy rules and its finders. The helpers every
+// entry form uses are in ui/data/entryfields.h.
 #pragma once
 
 #include <QDate>
@@ -69,23 +68,6 @@ private:
     QLineEdit* matter_ = nullptr;
     QWidget* roadToll_ = nullptr;
     QWidget* remark_ = nullptr;
-};
-
-// The look-up boxes of a form in which choosing a fleet narrows the car
-// list to its cars (no fleet: every car) and choosing a department gives
-// the person list its persons (a form without a department leaves those two
-// null).
-struct FleetAndDepartment {
-    LookupBox* fleet;
-    LookupBox* car;
-    LookupBox* department;
-    LookupBox* person;
-
-    void connectTo(QWidget* form, AppContext& ctx, Prompter& prompter) const;
-    // Shows stored values, the car and person lists narrowed as choosing
-    // them would.
-    void show(QWidget* form, AppContext& ctx, Prompter& prompter, const std::string& fleetName,
-              const std::string& carNum, const std::string& departmentName, const std::string& personName) const;
 };
 
 } // namespace korvane

@@ -1,0 +1,201 @@
+#include "ui/repairs/ybwindows.h"
+
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/book/appcontext.h"
+#include "core/printing/printforms.h"
+#include "core/repairs/ybkind.h"
+#include "ui/base/guard.h"
+#include "ui/base/prompter.h"
+#include "ui/data/entryfields.h"
+#include "ui/data/entrykeys.h"
+#include "ui/data/fieldcheck.h"
+#include "ui/data/lookupbox.h"
+#include "ui/printing/printpreview.h"
+
+namespace korvane {
+
+TfrmYB_In::TfrmYB_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
+    : QDialog(parent), ctx_(ctx), prompter_(prompter) {
+    setObjectName("TfrmYB_In");
+    setWindowTitle(QStringLiteral("燃油补贴单录入"));
+    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
+    resize(560, 220);
+
+    for (LookupList l : {LookupList::Department, LookupList::PayType})
+        guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(l); });
+    // No department chosen yet: nobody to choose.
+    guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Person, ""); });
+
+    auto* group = new QGroupBox(QStringLiteral("燃油补贴单信息"), this);
+    subsidyDate = entryDate(group, QStringLiteral("油补日期"));
+    department = new LookupBox(ctx_.lookups, LookupList::Department, group);
+    person = new LookupBox(ctx_.lookups, LookupList::Person, group);
+    payMethod = new LookupBox(ctx_.lookups, LookupList::PayType, group);
+    department->setFieldName(QStringLiteral("部门名称"));
+    person->setFieldName(QStringLiteral("姓名"));
+    payMethod->setFieldName(QStringLiteral("付费方式"));
+    amount = entryNumber(group, true);
+    remark = entryText(group, "UYB", "Remark");
+    auto* g = new QGridLayout(group);
+    putField(g, 0, 0, QStringLiteral("油补日期："), subsidyDate);
+    putField(g, 0, 1, QStringLiteral("部门名称："), department);
+    putField(g, 1, 0, QStringLiteral("姓        名："), person);
+    putField(g, 1, 1, QStringLiteral("油补金额："), amount);
+    putField(g, 2, 0, QStringLiteral("付费方式："), payMethod);
+    putField(g, 2, 1, QStringLiteral("备        注："), remark);
+
+    saveButton = new QPushButton(QStringLiteral("保存"), this);
+    saveButton->setObjectName("BitBtn1");
+    exitButton = new QPushButton(QStringLiteral("退出"), this);
+    exitButton->setObjectName("BitBtn2");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(saveButton);
+    buttons->addWidget(exitButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    const QList<QWidget*> order = {subsidyDate, department, person, amount, payMethod, remark, saveButton, exitButton};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(department, &LookupBox::chosen, this, [this](const QString& d) { departmentChosen(d); });
+    connect(saveButton, &QPushButton::clicked, this, &TfrmYB_In::BitBtn1Click);
+    connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    previewer = [this](const PageLayout& layout) { showPrintPreview(ctx_, prompter_, layout, this); };
+    subsidyDate->setDate(toQDate(ctx_.session.loginDate));
+    keys_ = new EntryKeys(this, prompter_);
+}
+
+void TfrmYB_In::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (initialised_)
+        return;
+    initialised_ = true;
+    guarded(this, prompter_, ctx_.log, [&] {
+        if (key_ == 0)
+            myNew();
+        else
+            myLoad();
+    });
+    keys_->markClean();
+}
+
+void TfrmYB_In::done(int result) {
+    initialised_ = false;
+    QDialog::done(savedSome_ ? QDialog::Accepted : result);
+}
+
+void TfrmYB_In::departmentChosen(const QString& name) {
+    person->setValue(QString());
+    guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(LookupList::Person, ss(name)); });
+}
+
+void TfrmYB_In::myNew() {
+    key_ = 0;
+    amount->clear();
+    remark->clear();
+    department->setValue(QString());
+    departmentChosen(QString());
+    payMethod->setValue(QString());
+    // The date stays.
+    subsidyDate->setFocus();
+}
+
+void TfrmYB_In::myLoad() {
+    std::optional<SubsidyForm> f;
+    guarded(this, prompter_, ctx_.log, [&] { f = loadSubsidy(ctx_.db, key_); });
+    if (!f) {
+        myNew();
+        return;
+    }
+    subsidyDate->setDate(toQDate(f->date));
+    department->setValue(qs(f->department));
+    departmentChosen(qs(f->department));
+    person->setValue(qs(f->person));
+    amount->setText(qs(f->amount));
+    payMethod->setValue(qs(f->payMethod));
+    remark->setText(qs(f->remark));
+}
+
+SubsidyForm TfrmYB_In::readForm() const {
+    SubsidyForm f;
+    f.date = fromQDate(subsidyDate->date());
+    f.department = ss(department->value());
+    f.person = ss(person->value());
+    f.amount = ss(amount->text());
+    f.payMethod = ss(payMethod->value());
+    f.remark = ss(remark->text());
+    return f;
+}
+
+QWidget* TfrmYB_In::widgetFor(const std::string& column) const {
+    if (column == "DName")
+        return department;
+    if (column == "PName")
+        return person;
+    if (column == "M_YB")
+        return amount;
+    if (column == "MType")
+        return payMethod;
+    return nullptr;
+}
+
+void TfrmYB_In::BitBtn1Click() {
+    if (refuseUnacceptedField(this, prompter_))
+        return;
+    Saved<SubsidyRow> saved;
+    if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveSubsidy(ctx_.db, ctx_.session, readForm(), key_); }))
+        return;
+    if (saved.refused()) {
+        prompter_.message(this, qs(saved.message));
+        if (QWidget* w = widgetFor(saved.field))
+            w->setFocus();
+        return;
+    }
+    savedSome_ = true;
+    if (key_ != 0) {
+        prompter_.message(this, QStringLiteral("燃油补贴单 修改 保存成功！"));
+        accept();
+        return;
+    }
+    newNumber_ = saved.row.number;
+    prompter_.message(this, QStringLiteral("燃油补贴单 新增 保存成功！"));
+    guarded(this, prompter_, ctx_.log, [&] { previewer(PrintYB(ctx_.db, Filter().equals("theNum", newNumber_))); });
+    if (prompter_.question(this, QStringLiteral("确认继续 新增燃油补贴单吗？"), QStringLiteral("信息提示"))) {
+        myNew();
+        keys_->markClean();
+    } else {
+        accept();
+    }
+}
+
+TfrmYB_M::TfrmYB_M(AppContext& ctx, Prompter& prompter, QWidget* parent)
+    : DocListWindow(ctx, prompter, ybManageKind(), QStringLiteral("燃油补贴单管理"), parent) {
+    setObjectName("TfrmYB_M");
+    modifyHandler = [this, &ctx, &prompter](std::int64_t id) {
+        TfrmYB_In form(ctx, prompter, this);
+        form.setDocumentKey(id);
+        return form.exec() == QDialog::Accepted;
+    };
+}
+
+TfrmYB_Q::TfrmYB_Q(AppContext& ctx, Prompter& prompter, QWidget* parent)
+    : DocListWindow(ctx, prompter, ybQueryKind(), QStringLiteral("燃油补助单查询"), parent) {
+    setObjectName("TfrmYB_Q");
+}
+
+TfrmYB_P::TfrmYB_P(AppContext& ctx, Prompter& prompter, QWidget* parent)
+    : DocListWindow(ctx, prompter, ybPrintKind(), QStringLiteral("燃油补贴单打印"), parent) {
+    setObjectName("TfrmYB_P");
+}
+
+} // namespace korvane

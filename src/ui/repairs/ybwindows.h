@@ -1,0 +1,85 @@
+// The fuel-subsidy entry form and its management, query and print windows.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "core/printing/pagelayout.h"
+#include "core/repairs/ybentry.h"
+#include "ui/data/doclistwindow.h"
+
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+
+namespace korvane {
+
+class EntryKeys;
+class LookupBox;
+
+class TfrmYB_In : public QDialog {
+    Q_OBJECT
+public:
+    TfrmYB_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
+
+    // The document to modify (its ID); 0 or never set: a new one.
+    void setDocumentKey(std::int64_t id) { key_ = id; }
+    std::int64_t documentKey() const { return key_; }
+    const std::string& newNumber() const { return newNumber_; }
+
+    void myNew();
+    void myLoad();
+    // "保存"
+    void BitBtn1Click();
+
+    // Shows the new document's form; tests replace it.
+    std::function<void(const PageLayout&)> previewer;
+
+    QDateEdit* subsidyDate;
+    LookupBox* department;
+    LookupBox* person;
+    QLineEdit* amount;
+    LookupBox* payMethod;
+    QLineEdit* remark;
+    QPushButton* saveButton;
+    QPushButton* exitButton;
+
+    void done(int result) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    SubsidyForm readForm() const;
+    QWidget* widgetFor(const std::string& column) const;
+    // The persons of the department shown; the person chosen is given up.
+    void departmentChosen(const QString& name);
+
+    AppContext& ctx_;
+    Prompter& prompter_;
+    std::int64_t key_ = 0;
+    std::string newNumber_;
+    bool initialised_ = false;
+    bool savedSome_ = false;
+    EntryKeys* keys_ = nullptr;
+};
+
+class TfrmYB_M : public DocListWindow {
+    Q_OBJECT
+public:
+    TfrmYB_M(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
+};
+
+class TfrmYB_Q : public DocListWindow {
+    Q_OBJECT
+public:
+    TfrmYB_Q(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
+};
+
+class TfrmYB_P : public DocListWindow {
+    Q_OBJECT
+public:
+    TfrmYB_P(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
+};
+
+} // namespace korvane
