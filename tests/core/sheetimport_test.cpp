@@ -189,9 +189,10 @@ TEST(SheetImportDates, SheetDatesAreReadInTheirCommonForms) {
         {"2024年3月5日", "2024-03-05"},
         {"45356", "2024-03-05"}, // a spreadsheet's day number
         {"45356.75", "2024-03-05"},
-        {"59", "1900-02-28"},
-        {"61", "1900-03-01"},
-        {"60", ""}, // the 29 February 1900 that never was
+        {"10000", "1927-05-18"},
+        {"9999", ""}, // a short number is a slip, not a day
+        {"2025", ""},
+        {"12", ""},
         {"0", ""},
         {"2024-13-01", ""},
         {"2023-02-29", ""},

@@ -690,6 +690,10 @@ TEST(SpreadsheetReader, TellsTheRowOfTheHeadings) {
     // Rows above the first filled one do not count as data, but the row
     // numbers the clerk sees do.
     EXPECT_EQ(readSheet(kFixtures / "handmade.xlsx", "数据").headingRow, 2u);
+    // An .xls is read in a child process: the row comes back with the cells.
+    const SheetData xls = readSheet(kFixtures / "heading_row2.xls");
+    EXPECT_EQ(xls.headingRow, 2u);
+    EXPECT_EQ(xls.rows, (Rows{{"张三", "办公室"}}));
     TempDir dir;
     writeBytes(dir.path() / "late.csv", "\n\n,姓名\n,张三\n");
     SheetData csv = readSheet(dir.path() / "late.csv");

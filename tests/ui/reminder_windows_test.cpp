@@ -79,8 +79,11 @@ TEST_F(ReminderWindowTest, TheDriverWindowHasTwoBatches) {
     w.queryButton()->click();
     EXPECT_EQ(w.countLabel()->text(), QStringLiteral("驾驶员数量：1"));
     ASSERT_NE(item(w, QStringLiteral("批量增加二年 &P")), nullptr);
+    // The list is read again with the pickers as they stand.
+    w.rangeTo(0)->setDate(QDate(2031, 1, 1));
     item(w, QStringLiteral("批量增加六年 &L"))->trigger();
     EXPECT_EQ(ctx->db.scalar("SELECT theDQ FROM SDri")->toText(), "2030-04-01");
+    EXPECT_EQ(w.countLabel()->text(), QStringLiteral("驾驶员数量：1"));
 }
 
 TEST_F(ReminderWindowTest, TheStartUpCheckOpensWhatIsDueOnlyWhenAsked) {

@@ -155,7 +155,9 @@ bool isTimeRest(std::string_view rest) {
 }
 
 // The 1900 day numbers of spreadsheet programs: day 1 is 1900-01-01; day 60
-// is the 29 February 1900 they count though it never was.
+// is the 29 February 1900 they count though it never was. Only numbers of
+// five digits (1927-05-18 on) are taken as days: a short number in a date
+// column ("2025", "12") is a slip of the clerk's, not a date.
 std::optional<Date> fromDayNumber(std::string_view text) {
     const std::size_t point = text.find('.');
     std::string_view whole = text.substr(0, point);
@@ -165,9 +167,9 @@ std::optional<Date> fromDayNumber(std::string_view text) {
             return std::nullopt;
     }
     const auto n = digits(whole);
-    if (!n || *n < 1 || *n == 60)
+    if (!n || *n < 10000)
         return std::nullopt;
-    return *n < 60 ? addDays(Date{1899, 12, 31}, *n) : addDays(Date{1899, 12, 30}, *n);
+    return addDays(Date{1899, 12, 30}, *n);
 }
 
 // A row as checked: the values in the order of the register's columns.

@@ -548,6 +548,7 @@ SheetData readXls(const std::filesystem::path& path, std::string_view sheetName)
         SheetData sheet = XlsFile(path).read(sheetName);
         std::string out;
         putTexts(out, sheet.headings);
+        putCount(out, sheet.headingRow);
         putCount(out, sheet.rows.size());
         for (const auto& row : sheet.rows)
             putTexts(out, row);
@@ -556,6 +557,7 @@ SheetData readXls(const std::filesystem::path& path, std::string_view sheetName)
     PayloadReader in(payload, path);
     SheetData sheet;
     sheet.headings = in.texts();
+    sheet.headingRow = in.count();
     std::size_t rows = in.count();
     for (std::size_t i = 0; i < rows; ++i)
         sheet.rows.push_back(in.texts());

@@ -73,9 +73,13 @@ ReminderWindow::ReminderWindow(AppContext& ctx, Prompter& prompter, const Remind
     setObjectName(qs(std::string(reminder.windowClass)));
     grid()->setToolTip(QStringLiteral("亲，鼠标右键 有惊喜哟！"));
     showDialog = [](TfrmTX_M& dialog) { return dialog.exec() == QDialog::Accepted; };
+    // After a change the window queries again with its pickers as they
+    // stand now.
     onAction(kModifyDueAction, [this](std::int64_t id) {
         TfrmTX_M dialog(ctx_, prompter_, reminder_, id, this);
-        return showDialog(dialog);
+        if (showDialog(dialog))
+            runQuery();
+        return false;
     });
     for (std::size_t i = 0; i < reminder.batches.size(); ++i) {
         const int years = reminder.batches[i].years;
@@ -84,7 +88,9 @@ ReminderWindow::ReminderWindow(AppContext& ctx, Prompter& prompter, const Remind
             const Refusal r = moveDueDates(ctx_.db, reminder_, filter(), years);
             if (r.refused())
                 prompter_.message(this, qs(r.message));
-            return true;
+            else
+                runQuery();
+            return false;
         });
     }
 }
