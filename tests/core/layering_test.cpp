@@ -106,6 +106,7 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"masterdata", {"text", "files", "db", "access", "schema", "data", "spreadsheet"}},
         {"vehicleuse", {"text", "db", "access", "schema", "data", "sms"}},
         {"reminders", {"text", "db", "access", "schema", "data"}},
+        {"reports", {"text", "db", "access", "schema", "data"}},
         {"costs", {"text", "db", "access", "schema", "data"}},
         {"repairs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"book", {"text", "files", "db", "access", "schema", "data", "sms"}},
@@ -122,7 +123,8 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"access", {"base", "data"}},
         {"vehicleuse", {"base", "data", "printing", "masterdata"}},
         {"reminders", {"base", "data"}},
-        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse", "reminders", "costs", "repairs"}},
+        {"reports", {"base", "data"}},
+        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse", "reminders", "costs", "repairs", "reports"}},
         {"costs", {"base", "data", "printing", "masterdata"}},
         {"repairs", {"base", "data", "printing", "masterdata"}},
     };

@@ -26,6 +26,7 @@
 #include "ui/vehicleuse/sqinwindow.h"
 #include "ui/vehicleuse/sqwindows.h"
 #include "ui/reminders/reminderwindows.h"
+#include "ui/reports/reportwindows.h"
 #include <QMenu>
 #include <QScreen>
 #include "ui/vehicleuse/yyinwindow.h"
@@ -385,4 +386,22 @@ TEST_F(ScreensTest, RepairEntryListAndFortyLineFormRender) {
     const QString dir = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         writePdf(layout, dir + "/repair-print.pdf");
+}
+
+TEST_F(ScreensTest, TripReportRenders) {
+    const char* rows[][5] = {{"2403010001", "人事处", "陈静", "1850000", "48268"},
+                             {"2403020001", "人事处", "陈静", "600000", "48540"},
+                             {"2403050001", "财务处", "王芳", "0", "48700"}};
+    for (const auto& r : rows)
+        ctx->db.execute("INSERT INTO UDD (theDate, theNum, theDel, DDDate, DDType, CarNum, DName, PName, PrName, M_GL, "
+                        "M_TC, M_QT, BCount, FCount, M_CB, DMin) VALUES ('2024-03-01', ?, '否', '2024-03-01', '公出', "
+                        "'京A12345', '李建国', ?, ?, ?, 0, 0, ?, ? + 120, 15000, 480)",
+                        {r[0], r[1], r[2], std::stoll(r[3]), std::stoll(r[4]), std::stoll(r[4])});
+    TfrmBB_DD w(*ctx, prompter);
+    w.resize(1280, 520);
+    w.show();
+    w.queryButton()->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.grid()->model()->rowCount(), 2);
+    keep(w, "trip-report");
 }

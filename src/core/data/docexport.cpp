@@ -91,6 +91,10 @@ void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter,
         const ExportColumn& c = kind.exportColumns[i];
         if (!c.total)
             continue;
+        if (c.column == kGroupCount && kind.grouping && kind.grouping->countsDocuments) {
+            writer.setTotal(static_cast<int>(i) + 1, totals.count);
+            continue;
+        }
         auto t = totalOf.find(c.column);
         if (t == totalOf.end())
             continue;

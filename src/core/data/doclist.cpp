@@ -48,7 +48,8 @@ std::vector<std::string> descriptionFaults(const DocKind& kind) {
     for (const ExportColumn& c : kind.exportColumns) {
         if (!kind.grouping && !isColumn(c.column))
             faults.push_back("export of no list column: " + std::string(c.column));
-        if (c.total && !isTotal(c.column))
+        const bool countTotal = c.column == kGroupCount && kind.grouping && kind.grouping->countsDocuments;
+        if (c.total && !isTotal(c.column) && !countTotal)
             faults.push_back("export total without a total: " + std::string(c.column));
     }
     if (kind.source.from.empty())
@@ -134,9 +135,11 @@ std::string listSql(const DocKind& kind, const Filter& filter) {
 }
 
 std::string totalsSql(const DocKind& kind, const Filter& filter) {
-    std::string sql = "SELECT count(*)";
-    // A grouped list counts its rows and sums the groups' totals by their
-    // captions.
+    // A grouped list counts its rows (or sums its groups' numbers of
+    // documents) and sums the groups' totals by their captions.
+    std::string sql = kind.grouping && kind.grouping->countsDocuments
+                          ? "SELECT COALESCE(Sum(" + std::string(kind.grouping->countCaption) + "), 0)"
+                          : std::string("SELECT count(*)");
     for (const auto& t : kind.totals)
         sql += ", Sum(" + std::string(kind.grouping ? t.caption : t.expr) + ")";
     if (kind.grouping)
@@ -151,9 +154,9 @@ std::vector<ResultColumn> resultColumns(const DocKind& kind) {
             for (const ListColumn& c : kind.columns)
                 if (c.expr == key)
                     out.push_back({c.expr, c.caption, c.type, false, c.width});
-        out.push_back({kGroupCount, kind.grouping->countCaption, ValueType::Int});
+        out.push_back({kGroupCount, kind.grouping->countCaption, ValueType::Int, false, kind.grouping->countWidth});
         for (const TotalColumn& t : kind.totals)
-            out.push_back({t.expr, t.caption, t.type});
+            out.push_back({t.expr, t.caption, t.type, false, t.width});
         return out;
     }
     for (const ListColumn& c : kind.columns)

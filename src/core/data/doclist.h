@@ -66,6 +66,7 @@ struct TotalColumn {
     std::string_view caption; // the footer label
     ValueType type = ValueType::Money;
     bool inFooter = true;     // false: only the export's 合计 row shows it
+    int width = 0;            // pixels of its column in a grouped list; 0: the grid's default
 };
 
 enum class FilterKind {
@@ -145,6 +146,7 @@ struct ListOffers {
     bool exportList = false;          // "Excel": the listed documents to a spreadsheet
     bool printListed = false;         // "打印": the forms of the listed documents
     std::string_view printCurrent;    // the context item printing the current document; empty: none
+    bool exportForEveryone = false;   // "Excel" without asking for the export right (most reports)
 };
 
 // The pane under the grid that lists what belongs to the current row (the
@@ -164,6 +166,10 @@ struct Grouping {
     std::vector<std::string_view> keys; // list column expressions
     std::string_view countCaption;      // the heading of the number of documents
     std::string_view orderByTotal;      // a total's expression
+    int countWidth = 0;                 // pixels of the number's column; 0: the grid's default
+    // The footer's count (and the 合计 cell of an export column of the
+    // number marked as a total) is the number of documents, not of rows.
+    bool countsDocuments = false;
 };
 
 // Where the rows of a list come from; every part is literal SQL of the
@@ -191,6 +197,7 @@ struct DocKind {
     std::vector<TotalColumn> totals;
     std::string_view countCaption;        // "用车记录："
     std::string_view exportTitle;         // "用车表"
+    std::string_view queryCaption = "查询"; // the button that runs the filter ("统计" in a report)
     std::vector<ExportColumn> exportColumns;
     bool exportNumberCentred = true;      // the export's running number
     std::vector<ListAction> actions;      // in the order of their buttons and menu items

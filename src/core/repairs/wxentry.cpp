@@ -5,6 +5,7 @@
 
 #include "core/data/services.h"
 #include "core/db/filter.h"
+#include "core/db/textrules.h"
 #include "core/text/gbk.h"
 #include "core/text/pinyin.h"
 #include "core/text/textchecks.h"
@@ -249,7 +250,7 @@ std::vector<PartRow> myFindPJ(Database& db, const std::string& text, const std::
     }
     std::vector<PartRow> out;
     Query q = db.query("SELECT ID, theName, theUnit, thePrice, Remark FROM SPJ WHERE 1 = 1" + f.sql() +
-                           " ORDER BY theName, theUnit, thePrice",
+                           " ORDER BY " + orderByName("theName") + ", theUnit, thePrice",
                        f.params());
     while (q.next())
         out.push_back({q.getInt(0), q.getText(1), q.getText(2), q.getMoney(3), q.getText(4)});

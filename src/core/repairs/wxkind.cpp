@@ -47,12 +47,12 @@ DocKind build() {
                           "theNum = (SELECT theNum FROM UWX WHERE ID = ?)",
                           "theBH, ID",
                           {{"theNum", "维修单号"},
-                           {"theName", "配件名称", 160},
+                           {"theName", "配件名称"},
                            {"theUnit", "单位"},
                            {"thePrice", "单价", 60, V::Money},
                            {"theCount", "数量", 0, V::Int},
                            {"theSum", "金额", 80, V::Money},
-                           {"Remark", "备注", 160}}};
+                           {"Remark", "备注"}}};
     return k;
 }
 

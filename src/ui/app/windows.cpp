@@ -12,6 +12,7 @@
 #include "ui/costs/jyinwindow.h"
 #include "ui/maintenance/aboutwindow.h"
 #include "ui/reminders/reminderwindows.h"
+#include "ui/reports/reportwindows.h"
 #include "ui/vehicleuse/ddinwindow.h"
 #include "ui/vehicleuse/ddwindows.h"
 #include "ui/vehicleuse/sqinwindow.h"
@@ -54,6 +55,12 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmSQ_U", make<TfrmSQ_U>()},
         {"TfrmSQ_Q", make<TfrmSQ_Q>()},
         {"TfrmSQ_P", make<TfrmSQ_P>()},
+        {"TfrmBB_DD", make<TfrmBB_DD>()},
+        {"TfrmBB_FY", make<TfrmBB_FY>()},
+        {"TfrmBB_WX", make<TfrmBB_WX>()},
+        {"TfrmBB_JY", make<TfrmBB_JY>()},
+        {"TfrmBB_YY", make<TfrmBB_YY>()},
+        {"TfrmBB_YB", make<TfrmBB_YB>()},
         {"TfrmTX_NJ", make<TfrmTX_NJ>()},
         {"TfrmTX_BX", make<TfrmTX_BX>()},
         {"TfrmTX_BY", make<TfrmTX_BY>()},

@@ -38,7 +38,7 @@ TfrmFY_In::TfrmFY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     fleet = costLookup(ctx_, LookupList::Fleet, QStringLiteral("车队名称"), group);
     car = costLookup(ctx_, LookupList::Car, QStringLiteral("车牌号"), group);
     driver = costLookup(ctx_, LookupList::Driver, QStringLiteral("驾驶员"), group);
-    reading = entryNumber(group, true);
+    reading = entryNumber(group, false); // a whole reading: no decimal point
     expense = costLookup(ctx_, LookupList::Expense, QStringLiteral("费用名称"), group);
     amount = entryNumber(group, true);
     payMethod = costLookup(ctx_, LookupList::PayType, QStringLiteral("付费方式"), group);

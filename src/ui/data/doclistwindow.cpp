@@ -59,7 +59,7 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, DocKind kind, 
     auto* group = new QGroupBox(QStringLiteral("查询条件"), this);
     buildFilters(group);
 
-    query_ = new QPushButton(QStringLiteral("查询"), this);
+    query_ = new QPushButton(qs(std::string(kind_.queryCaption)), this);
     query_->setObjectName("BitBtn1");
     exit_ = new QPushButton(QStringLiteral("退出"), this);
     exit_->setObjectName("BitBtn2");
@@ -558,7 +558,7 @@ void DocListWindow::deleteCurrent() {
 void DocListWindow::exportList() {
     if (exporting_ || (!hasRows() && !queried_))
         return;
-    if (!ctx_.session.rightExport)
+    if (!ctx_.session.rightExport && !kind_.offers.exportForEveryone)
         return;
     // The rows the export will write, not the rows the grid fetched so far.
     std::int64_t rows = 0;

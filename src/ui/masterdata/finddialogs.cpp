@@ -139,8 +139,6 @@ TfrmFindPJ::TfrmFindPJ(AppContext&, Prompter&, QWidget* parent) : QDialog(parent
     grid_ = makeGrid(this, {QStringLiteral("配件名称"), QStringLiteral("单位"), QStringLiteral("单价"),
                             QStringLiteral("备注"), QStringLiteral("ID")});
     grid_->horizontalHeader()->setStretchLastSection(false);
-    grid_->setColumnWidth(0, 200);
-    grid_->setColumnWidth(1, 60);
     grid_->installEventFilter(this);
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex&) { myLoad(); });
 }

@@ -140,10 +140,9 @@ TfrmWX_In::TfrmWX_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
         grid->setColumnWidth(c, kWidths[c]);
     }
     grid->setColumnHidden(PartId, true);
-    auto* hint = new QLabel(QStringLiteral("亲，在 配件名称 处录入配件名称拼音首字母，按回车或鼠标双击..."), parts);
+    grid->setToolTip(QStringLiteral("亲，在 配件名称 处录入配件名称拼音首字母，按回车或鼠标双击..."));
     auto* pl = new QVBoxLayout(parts);
     pl->addWidget(grid);
-    pl->addWidget(hint);
 
     auto* money = new QGroupBox(QStringLiteral("金额信息"), this);
     partsFee = new QLineEdit(money);
@@ -186,7 +185,7 @@ TfrmWX_In::TfrmWX_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
             settleRow(item->row());
     });
     connect(grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
-        if (column == Name && lineAt(row).partId == 0 && !lineAt(row).name.empty())
+        if (column == Name && lineAt(row).partId == 0)
             myFindPJ(row);
         else if (column != RowNumber && column != Amount)
             grid->editItem(grid->item(row, column));
@@ -385,9 +384,9 @@ void TfrmWX_In::gridEnter(int row, int column) {
         return;
     const RepairLine l = lineAt(row);
     if (l.partId == 0 && column == Name) {
-        // A typed name part or initials: the search; an empty line waits.
-        if (!l.name.empty())
-            myFindPJ(row);
+        // A typed name part or initials, or nothing (the whole catalogue):
+        // the search.
+        myFindPJ(row);
         return;
     }
     switch (column) {
