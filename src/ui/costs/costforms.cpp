@@ -7,6 +7,7 @@
 #include "core/book/appcontext.h"
 #include "ui/base/guard.h"
 #include "ui/base/prompter.h"
+#include "ui/data/entryfields.h"
 #include "ui/data/lookupbox.h"
 
 namespace korvane {
@@ -18,23 +19,12 @@ LookupBox* costLookup(AppContext& ctx, LookupList list, const QString& name, QWi
 }
 
 void narrowCarsByFleet(QWidget* form, AppContext& ctx, Prompter& prompter, LookupBox* fleet, LookupBox* car) {
-    QObject::connect(fleet, &LookupBox::chosen, form, [form, &ctx, &prompter, car](const QString& f) {
-        if (f.isEmpty()) {
-            car->setList(LookupList::Car);
-            return;
-        }
-        if (guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::FleetCar, ss(f)); }))
-            car->setList(LookupList::FleetCar);
-    });
+    FleetAndDepartment{fleet, car, nullptr, nullptr}.connectTo(form, ctx, prompter);
 }
 
 void showFleetAndCar(QWidget* form, AppContext& ctx, Prompter& prompter, LookupBox* fleet, LookupBox* car,
                      const std::string& fleetName, const std::string& carNum) {
-    fleet->setValue(qs(fleetName));
-    if (!fleetName.empty() &&
-        guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::FleetCar, fleetName); }))
-        car->setList(LookupList::FleetCar);
-    car->setValue(qs(carNum));
+    FleetAndDepartment{fleet, car, nullptr, nullptr}.show(form, ctx, prompter, fleetName, carNum, {}, {});
 }
 
 QHBoxLayout* saveAndExitRow(QDialog* form, QPushButton*& save, QPushButton*& exit) {
@@ -48,14 +38,6 @@ QHBoxLayout* saveAndExitRow(QDialog* form, QPushButton*& save, QPushButton*& exi
     row->addWidget(exit);
     QObject::connect(exit, &QPushButton::clicked, form, &QDialog::reject);
     return row;
-}
-
-void focusColumn(const std::vector<std::pair<const char*, QWidget*>>& fields, const std::string& column) {
-    for (const auto& [name, widget] : fields)
-        if (column == name) {
-            widget->setFocus();
-            return;
-        }
 }
 
 void chainTabOrder(const std::vector<QWidget*>& order) {

@@ -1,6 +1,6 @@
 // What the cost entry forms share: the fleet that narrows the car list,
-// look-up boxes named for their refusals, the 保存/退出 row, and moving
-// the focus to the field a refusal names.
+// look-up boxes named for their refusals, the 保存/退出 row and the tab
+// order.
 #pragma once
 
 #include <QString>
@@ -31,9 +31,6 @@ void showFleetAndCar(QWidget* form, AppContext& ctx, Prompter& prompter, LookupB
 
 // "保存" and "退出" (BitBtn1, BitBtn2) right-aligned in a row.
 QHBoxLayout* saveAndExitRow(QDialog* form, QPushButton*& save, QPushButton*& exit);
-
-// Focuses the widget of the column a refusal names; none: nothing.
-void focusColumn(const std::vector<std::pair<const char*, QWidget*>>& fields, const std::string& column);
 
 // The tab order of the widgets, in the order given.
 void chainTabOrder(const std::vector<QWidget*>& order);

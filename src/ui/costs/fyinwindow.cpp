@@ -153,28 +153,17 @@ void TfrmFY_In::BitBtn1Click() {
     Saved<CostRow> saved;
     if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveExpense(ctx_.db, ctx_.session, readForm(), key_); }))
         return;
-    if (saved.refused()) {
-        prompter_.message(this, qs(saved.message));
-        focusColumn({{"FName", fleet}, {"CarNum", car}, {"DName", driver}, {"CarLC", reading},
-                     {"FYName", expense}, {"M_FY", amount}, {"MType", payMethod}},
-                    saved.field);
-        return;
-    }
-    savedSome_ = true;
-    if (key_ != 0) {
-        prompter_.message(this, QStringLiteral("费用单 修改 保存成功！"));
-        accept();
-        return;
-    }
-    newNumber_ = saved.row.number;
-    prompter_.message(this, QStringLiteral("费用单 新增 保存成功！"));
-    guarded(this, prompter_, ctx_.log, [&] { previewer(PrintFY(ctx_.db, Filter().equals("theNum", newNumber_))); });
-    if (prompter_.question(this, QStringLiteral("确认继续 新增费用单吗？"), QStringLiteral("信息提示"))) {
-        myNew();
-        keys_->markClean();
-    } else {
-        accept();
-    }
+    savedSome_ = savedSome_ || saved.stored();
+    if (saved.stored() && key_ == 0)
+        newNumber_ = saved.row.number;
+    afterDocumentSave(this, prompter_, ctx_.log, saved, key_ != 0,
+                      {QStringLiteral("费用单"), {{"FName", fleet}, {"CarNum", car}, {"DName", driver}, {"CarLC", reading}, {"FYName", expense},
+                        {"M_FY", amount}, {"MType", payMethod}},
+                       [this] { return PrintFY(ctx_.db, Filter().equals("theNum", newNumber_)); }, previewer,
+                       [this] {
+                           myNew();
+                           keys_->markClean();
+                       }});
 }
 
 } // namespace korvane

@@ -209,24 +209,20 @@ void TfrmJY_In::BitBtn1Click() {
     Saved<CostRow> saved;
     if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveRefuel(ctx_.db, ctx_.session, readForm()); }))
         return;
-    if (saved.refused()) {
-        prompter_.message(this, qs(saved.message));
-        focusColumn({{"FName", fleet}, {"CarNum", car}, {"DName", driver}, {"CarLC", reading}, {"JYType", grade},
-                     {"M_Count", quantity}, {"M_Price", price}, {"M_JY", amount}, {"YNum", card},
-                     {"MType", payMethod}},
-                    saved.field);
-        return;
-    }
-    savedSome_ = true;
-    newNumber_ = saved.row.number;
-    prompter_.message(this, QStringLiteral("加油单 新增 保存成功！"));
-    guarded(this, prompter_, ctx_.log, [&] { previewer(PrintJY(ctx_.db, Filter().equals("theNum", newNumber_))); });
-    if (prompter_.question(this, QStringLiteral("确认继续 新增加油单吗？"), QStringLiteral("信息提示"))) {
-        myNew();
-        keys_->markClean();
-    } else {
-        accept();
-    }
+    savedSome_ = savedSome_ || saved.stored();
+    if (saved.stored())
+        newNumber_ = saved.row.number;
+    // A refuel is never modified: every save is a new document.
+    afterDocumentSave(this, prompter_, ctx_.log, saved, false,
+                      {QStringLiteral("加油单"),
+                       {{"FName", fleet}, {"CarNum", car}, {"DName", driver}, {"CarLC", reading}, {"JYType", grade},
+                        {"M_Count", quantity}, {"M_Price", price}, {"M_JY", amount}, {"YNum", card},
+                        {"MType", payMethod}},
+                       [this] { return PrintJY(ctx_.db, Filter().equals("theNum", newNumber_)); }, previewer,
+                       [this] {
+                           myNew();
+                           keys_->markClean();
+                       }});
 }
 
 } // namespace korvane

@@ -2,12 +2,14 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QDialog>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
 #include "core/book/appcontext.h"
 #include "core/schema/schema.h"
 #include "ui/base/guard.h"
+#include "ui/base/prompter.h"
 #include "ui/data/dateedit.h"
 #include "ui/data/lookupbox.h"
 
@@ -75,6 +77,36 @@ void FleetAndDepartment::show(QWidget* form, AppContext& ctx, Prompter& prompter
     department->setValue(qs(departmentName));
     guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::Person, departmentName); });
     person->setValue(qs(personName));
+}
+
+void focusColumn(const ColumnFields& fields, const std::string& column) {
+    for (const auto& [name, widget] : fields)
+        if (column == name && widget) {
+            widget->setFocus();
+            return;
+        }
+}
+
+bool afterDocumentSave(QDialog* form, Prompter& prompter, FailureLog& log, const Refusal& refusal, bool modification,
+                       const SaveFollowUp& next) {
+    if (refusal.refused()) {
+        prompter.message(form, qs(refusal.message));
+        focusColumn(next.fields, refusal.field);
+        return false;
+    }
+    if (modification) {
+        prompter.message(form, next.word + QStringLiteral(" 修改 保存成功！"));
+        form->accept();
+        return true;
+    }
+    prompter.message(form, next.word + QStringLiteral(" 新增 保存成功！"));
+    guarded(form, prompter, log, [&] { next.previewer(next.printed()); });
+    if (prompter.question(form, QStringLiteral("确认继续 新增") + next.word + QStringLiteral("吗？"),
+                          QStringLiteral("信息提示")))
+        next.fresh();
+    else
+        form->accept();
+    return true;
 }
 
 } // namespace korvane

@@ -6,11 +6,17 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "core/printing/pagelayout.h"
 #include "core/text/dates.h"
+#include "core/text/refusal.h"
 
+class QDialog;
 class QDateEdit;
 class QGridLayout;
 class QLineEdit;
@@ -19,6 +25,7 @@ class QWidget;
 namespace korvane {
 
 class AppContext;
+class FailureLog;
 class LookupBox;
 class Prompter;
 
@@ -54,5 +61,27 @@ struct FleetAndDepartment {
     void show(QWidget* form, AppContext& ctx, Prompter& prompter, const std::string& fleetName,
               const std::string& carNum, const std::string& departmentName, const std::string& personName) const;
 };
+
+// The field of each column a save may refuse, for focusing it.
+using ColumnFields = std::vector<std::pair<const char*, QWidget*>>;
+
+// Focuses the field of the column a refusal names; an unknown column:
+// nothing.
+void focusColumn(const ColumnFields& fields, const std::string& column);
+
+// What follows a save of a document entry form ("费用单" ...). A refusal is
+// said and the field of its column focused; false. A stored modification
+// says "<word> 修改 保存成功！" and closes the form. A stored new document
+// says "<word> 新增 保存成功！", shows its printed form and asks
+// "确认继续 新增<word>吗？": yes starts a fresh document, no closes.
+struct SaveFollowUp {
+    QString word;
+    ColumnFields fields;
+    std::function<PageLayout()> printed;              // the new document's form
+    std::function<void(const PageLayout&)> previewer; // shows it
+    std::function<void()> fresh;                      // a fresh document in the same form
+};
+bool afterDocumentSave(QDialog* form, Prompter& prompter, FailureLog& log, const Refusal& refusal, bool modification,
+                       const SaveFollowUp& next);
 
 } // namespace korvane

@@ -137,16 +137,8 @@ SubsidyForm TfrmYB_In::readForm() const {
     return f;
 }
 
-QWidget* TfrmYB_In::widgetFor(const std::string& column) const {
-    if (column == "DName")
-        return department;
-    if (column == "PName")
-        return person;
-    if (column == "M_YB")
-        return amount;
-    if (column == "MType")
-        return payMethod;
-    return nullptr;
+ColumnFields TfrmYB_In::columnFields() const {
+    return {{"DName", department}, {"PName", person}, {"M_YB", amount}, {"MType", payMethod}};
 }
 
 void TfrmYB_In::BitBtn1Click() {
@@ -155,27 +147,16 @@ void TfrmYB_In::BitBtn1Click() {
     Saved<SubsidyRow> saved;
     if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveSubsidy(ctx_.db, ctx_.session, readForm(), key_); }))
         return;
-    if (saved.refused()) {
-        prompter_.message(this, qs(saved.message));
-        if (QWidget* w = widgetFor(saved.field))
-            w->setFocus();
-        return;
-    }
-    savedSome_ = true;
-    if (key_ != 0) {
-        prompter_.message(this, QStringLiteral("燃油补贴单 修改 保存成功！"));
-        accept();
-        return;
-    }
-    newNumber_ = saved.row.number;
-    prompter_.message(this, QStringLiteral("燃油补贴单 新增 保存成功！"));
-    guarded(this, prompter_, ctx_.log, [&] { previewer(PrintYB(ctx_.db, Filter().equals("theNum", newNumber_))); });
-    if (prompter_.question(this, QStringLiteral("确认继续 新增燃油补贴单吗？"), QStringLiteral("信息提示"))) {
-        myNew();
-        keys_->markClean();
-    } else {
-        accept();
-    }
+    savedSome_ = savedSome_ || saved.stored();
+    if (saved.stored() && key_ == 0)
+        newNumber_ = saved.row.number;
+    afterDocumentSave(this, prompter_, ctx_.log, saved, key_ != 0,
+                      {QStringLiteral("燃油补贴单"), columnFields(),
+                       [this] { return PrintYB(ctx_.db, Filter().equals("theNum", newNumber_)); }, previewer,
+                       [this] {
+                           myNew();
+                           keys_->markClean();
+                       }});
 }
 
 TfrmYB_M::TfrmYB_M(AppContext& ctx, Prompter& prompter, QWidget* parent)

@@ -7,6 +7,7 @@
 #include "core/printing/pagelayout.h"
 #include "core/repairs/ybentry.h"
 #include "ui/data/doclistwindow.h"
+#include "ui/data/entryfields.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -51,7 +52,7 @@ protected:
 
 private:
     SubsidyForm readForm() const;
-    QWidget* widgetFor(const std::string& column) const;
+    ColumnFields columnFields() const;
     // The persons of the department shown; the person chosen is given up.
     void departmentChosen(const QString& name);
 

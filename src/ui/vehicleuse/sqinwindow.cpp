@@ -176,18 +176,14 @@ ApplicationForm TfrmSQ_In::readForm() const {
     return f;
 }
 
-QWidget* TfrmSQ_In::widgetFor(const std::string& column) const {
-    const std::pair<const char*, QWidget*> fields[] = {
-        {"SQType", kind},          {"CDName", fleet},         {"CarNum", car},
-        {"DName", driver},         {"PName", department},     {"PrName", applicant},
-        {"DMemo", matter},         {"BName", trip->fromPlace}, {"MName", trip->destination},
-        {"FName", trip->backPlace}, {"BDate", trip->fromDate}, {"BTime", trip->fromHour},
+ColumnFields TfrmSQ_In::columnFields() const {
+    return {
+        {"SQType", kind},           {"CDName", fleet},          {"CarNum", car},
+        {"DName", driver},          {"PName", department},      {"PrName", applicant},
+        {"DMemo", matter},          {"BName", trip->fromPlace}, {"MName", trip->destination},
+        {"FName", trip->backPlace}, {"BDate", trip->fromDate},  {"BTime", trip->fromHour},
         {"FTime", trip->backHour},
     };
-    for (const auto& [name, widget] : fields)
-        if (column == name)
-            return widget;
-    return nullptr;
 }
 
 void TfrmSQ_In::BitBtn1Click() {
@@ -196,27 +192,16 @@ void TfrmSQ_In::BitBtn1Click() {
     Saved<ApplicationRow> saved;
     if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveApplication(ctx_.db, ctx_.session, readForm(), key_); }))
         return;
-    if (saved.refused()) {
-        prompter_.message(this, qs(saved.message));
-        if (QWidget* w = widgetFor(saved.field))
-            w->setFocus();
-        return;
-    }
-    savedSome_ = true;
-    if (key_ != 0) {
-        prompter_.message(this, QStringLiteral("申请单 修改 保存成功！"));
-        accept();
-        return;
-    }
-    newNumber_ = saved.row.number;
-    prompter_.message(this, QStringLiteral("申请单 新增 保存成功！"));
-    guarded(this, prompter_, ctx_.log, [&] { previewer(PrintSQ(ctx_.db, Filter().equals("theNum", newNumber_))); });
-    if (prompter_.question(this, QStringLiteral("确认继续 新增申请单吗？"), QStringLiteral("信息提示"))) {
-        myNew();
-        keys_->markClean();
-    } else {
-        accept();
-    }
+    savedSome_ = savedSome_ || saved.stored();
+    if (saved.stored() && key_ == 0)
+        newNumber_ = saved.row.number;
+    afterDocumentSave(this, prompter_, ctx_.log, saved, key_ != 0,
+                      {QStringLiteral("申请单"), columnFields(),
+                       [this] { return PrintSQ(ctx_.db, Filter().equals("theNum", newNumber_)); }, previewer,
+                       [this] {
+                           myNew();
+                           keys_->markClean();
+                       }});
 }
 
 } // namespace korvane

@@ -57,7 +57,7 @@ protected:
 
 private:
     ApplicationForm readForm() const;
-    QWidget* widgetFor(const std::string& column) const;
+    ColumnFields columnFields() const;
 
     AppContext& ctx_;
     Prompter& prompter_;

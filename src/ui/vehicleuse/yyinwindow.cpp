@@ -232,21 +232,17 @@ void TfrmYY_In::carChosen(const QString& chosen) {
     });
 }
 
-QWidget* TfrmYY_In::widgetFor(const std::string& column) const {
-    const std::pair<const char*, QWidget*> fields[] = {
-        {"YYType", type},           {"CDName", fleet},           {"CarNum", car},
-        {"DName", driver},          {"GName", customer},         {"HName", goods},
-        {"MType", payMethod},       {"BName", trip->fromPlace},  {"BCount", trip->startReading},
-        {"MName", trip->destination}, {"FName", trip->backPlace}, {"BDate", trip->fromDate},
-        {"BTime", trip->fromHour},  {"FCount", trip->returnReading}, {"FTime", trip->backHour},
+ColumnFields TfrmYY_In::columnFields() const {
+    ColumnFields fields = {
+        {"YYType", type},             {"CDName", fleet},                {"CarNum", car},
+        {"DName", driver},            {"GName", customer},              {"HName", goods},
+        {"MType", payMethod},         {"BName", trip->fromPlace},       {"BCount", trip->startReading},
+        {"MName", trip->destination}, {"FName", trip->backPlace},       {"BDate", trip->fromDate},
+        {"BTime", trip->fromHour},    {"FCount", trip->returnReading},  {"FTime", trip->backHour},
     };
-    for (const auto& [name, widget] : fields)
-        if (column == name)
-            return widget;
-    for (const auto& [name, widget] : amounts())
-        if (column == name)
-            return widget;
-    return nullptr;
+    for (const auto& [column, field] : amounts())
+        fields.emplace_back(column, field);
+    return fields;
 }
 
 void TfrmYY_In::BitBtn1Click() {
@@ -255,27 +251,16 @@ void TfrmYY_In::BitBtn1Click() {
     Saved<OperationRow> saved;
     if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveOperation(ctx_.db, ctx_.session, readForm(), key_); }))
         return;
-    if (saved.refused()) {
-        prompter_.message(this, qs(saved.message));
-        if (QWidget* w = widgetFor(saved.field))
-            w->setFocus();
-        return;
-    }
-    savedSome_ = true;
-    if (key_ != 0) {
-        prompter_.message(this, QStringLiteral("营运单 修改 保存成功！"));
-        accept();
-        return;
-    }
-    newNumber_ = saved.row.number;
-    prompter_.message(this, QStringLiteral("营运单 新增 保存成功！"));
-    guarded(this, prompter_, ctx_.log, [&] { previewer(PrintYY(ctx_.db, Filter().equals("theNum", newNumber_))); });
-    if (prompter_.question(this, QStringLiteral("确认继续 新增营运单吗？"), QStringLiteral("信息提示"))) {
-        myNew();
-        keys_->markClean();
-    } else {
-        accept();
-    }
+    savedSome_ = savedSome_ || saved.stored();
+    if (saved.stored() && key_ == 0)
+        newNumber_ = saved.row.number;
+    afterDocumentSave(this, prompter_, ctx_.log, saved, key_ != 0,
+                      {QStringLiteral("营运单"), columnFields(),
+                       [this] { return PrintYY(ctx_.db, Filter().equals("theNum", newNumber_)); }, previewer,
+                       [this] {
+                           myNew();
+                           keys_->markClean();
+                       }});
 }
 
 } // namespace korvane

@@ -68,7 +68,7 @@ protected:
 
 private:
     OperationForm readForm() const;
-    QWidget* widgetFor(const std::string& column) const;
+    ColumnFields columnFields() const;
     void carChosen(const QString& car);
     // The ten amount fields with their columns, in the form's order.
     std::vector<std::pair<const char*, QLineEdit*>> amounts() const;
