@@ -141,8 +141,10 @@ Saved<ImportedRow> importExpenseRow(Database& db, const Session& session, const 
     }
     if (myRetCount(db, "SELECT theNum FROM SCar WHERE theNum = ?", {row.car}) != 1)
         return out;
-    addLookupNameIfNew(db, "SFY", row.expense);
-    addLookupNameIfNew(db, "SType", row.payMethod);
+    if (addLookupNameIfNew(db, "SFY", row.expense))
+        out.row.addedTo.push_back("SFY");
+    if (addLookupNameIfNew(db, "SType", row.payMethod))
+        out.row.addedTo.push_back("SType");
     ExpenseForm f{*date, row.fleet, row.car, row.driver, row.reading, row.expense, row.amount, row.payMethod,
                   row.remark};
     out.row.imported = true;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/access/session.h"
 #include "core/costs/costfields.h"
@@ -62,6 +63,7 @@ extern const std::array<ExpenseHeading, 9> kExpenseHeadings;
 struct ImportedRow {
     bool imported = false; // false: the car is not in the register, the row was skipped
     std::string number;
+    std::vector<std::string_view> addedTo; // the look-up tables a new name went into
 };
 
 // Imports one sheet row inside the caller's transaction (the whole sheet is
