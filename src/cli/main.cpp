@@ -241,8 +241,8 @@ std::optional<ImportRequest> parseImport(const std::vector<std::string>& args) {
 int importRegister(const HomeFolder& home, const Settings& settings, const ImportRequest& request) {
     Database db = openBook(home, settings, false);
     // Documents name the user who entered them: one the book knows.
-    const std::vector<UserRow> users = request.def->storeRow ? listUsers(db) : std::vector<UserRow>{};
-    if (request.def->storeRow &&
+    const std::vector<UserRow> users = request.def->storeRows ? listUsers(db) : std::vector<UserRow>{};
+    if (request.def->storeRows &&
         std::none_of(users.begin(), users.end(), [&](const UserRow& u) { return u.name == request.user; })) {
         std::cerr << "没有这个用户：" << request.user << "\n";
         return NoSuchUser;

@@ -44,8 +44,9 @@ protected:
                          "INSERT INTO UFY (theDate, theNum, theDel, CarNum) VALUES "
                          "('2014-05-01', '1405010001', '否', '京A1'), ('2014-05-01', '1405010002', '是', '京A1'), "
                          "('2014-04-30', '1404300001', '否', '京A1');"
+                         // A number of the day taken by a document the day does not count.
                          "INSERT INTO UJY (theDate, theNum, theDel, CarNum) VALUES "
-                         "('2014-05-01', '1405010001', '否', '京A1');");
+                         "('2014-05-01', '1405010001', '否', '京A1'), ('2014-04-30', '1405010003', '否', '京A1');");
     }
 
     // A CSV file written as given (UTF-8 unless the caller converts it).
@@ -133,12 +134,13 @@ TEST_F(CostImportTest, CardRefuelsLowerTheRowsCardAndCarAndCashRowsNoBalance) {
     EXPECT_EQ(result.skipped, 1);
     EXPECT_EQ(importDoneText(refuelImport(), result.stored), "成功导入加油数据 3 条！");
     EXPECT_EQ(rows("SELECT theNum, JYDate, CarNum, CarLC, JYType, M_Price, M_Count, M_JY, theType, YNum, MType, "
-                   "theJYZ, UName FROM UJY WHERE theNum > '1405010001' ORDER BY theNum"),
+                   "theJYZ, UName FROM UJY WHERE theDate = '2014-05-01' AND theNum > '1405010001' ORDER BY theNum"),
+              // The taken 1405010003 is passed over.
               (Rows{{"1405010002", "2014-04-30", "京A1", "9000", "92#", "65000", "400000", "2600000", "加油卡", "卡2",
                      "", "东站", "录入员"},
-                    {"1405010003", "2014-04-30", "京B1", "500", "95#", "70000", "100000", "700000", "现金", "", "微信",
+                    {"1405010004", "2014-04-30", "京B1", "500", "95#", "70000", "100000", "700000", "现金", "", "微信",
                      "西站", "录入员"},
-                    {"1405010004", "2014-04-30", "京A1", "9100", "92#", "65000", "2000000", "13000100", "加油卡",
+                    {"1405010005", "2014-04-30", "京A1", "9100", "92#", "65000", "2000000", "13000100", "加油卡",
                      "卡1", "", "东站", "录入员"}}));
     EXPECT_EQ(balances(), (Rows{{"京A1", "-5600100"},   // 1000 - 260 - 1300.01
                                 {"京B1", "0"},
@@ -183,7 +185,7 @@ TEST_F(CostImportTest, EveryBadRowIsNamedAndNothingIsStored) {
         EXPECT_THAT(problemsText(result.problems),
                     HasSubstr("表格中有 " + std::to_string(c.problems.size()) + " 处错误，没有导入任何数据"));
     }
-    EXPECT_EQ(count("SELECT count(*) FROM UFY") + count("SELECT count(*) FROM UJY"), 4);
+    EXPECT_EQ(count("SELECT count(*) FROM UFY") + count("SELECT count(*) FROM UJY"), 5);
     EXPECT_EQ(count("SELECT count(*) FROM SFY"), 1); // 新费用 of the good first row was not added
     EXPECT_EQ(balances(), before);
 
@@ -206,7 +208,7 @@ TEST_F(CostImportTest, AFailureOrACancelWhileStoringLeavesBalancesAndDocumentsAs
     db.removeFailure("UJY", "INSERT");
     EXPECT_FALSE(db.inTransaction());
     EXPECT_EQ(balances(), before);
-    EXPECT_EQ(count("SELECT count(*) FROM UJY"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM UJY"), 2);
 
     // Cancelled halfway through storing.
     SheetImportResult cancelled =
@@ -214,12 +216,13 @@ TEST_F(CostImportTest, AFailureOrACancelWhileStoringLeavesBalancesAndDocumentsAs
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_EQ(cancelled.stored, 0);
     EXPECT_EQ(balances(), before);
-    EXPECT_EQ(count("SELECT count(*) FROM UJY"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM UJY"), 2);
 
     SheetImportResult done = importFile(refuelImport(), file);
     EXPECT_EQ(done.stored, 1200);
     EXPECT_EQ(rows("SELECT theYE FROM SCNum WHERE theNum = '卡1'"), (Rows{{"4000000"}})); // 1000 - 1200 × 0.5
-    EXPECT_EQ(rows("SELECT max(theNum) FROM UJY"), (Rows{{"1405011201"}}));
+    EXPECT_EQ(rows("SELECT min(theNum), max(theNum) FROM UJY WHERE theDate = '2014-05-01' AND theNum > '1405010001'"),
+              (Rows{{"1405010002", "1405011202"}}));
 }
 
 TEST_F(CostImportTest, AdminImportsExpensesAndRefuelsAsAUserOnADate) {
@@ -260,7 +263,7 @@ TEST_F(CostImportTest, AdminImportsExpensesAndRefuelsAsAUserOnADate) {
     auto noUser = runAdmin(home.root(), "import expenses " + q(expenses) + " --user");
     EXPECT_EQ(noUser.exit, 1) << noUser.out;
     EXPECT_EQ(balances(), after);
-    EXPECT_EQ(count("SELECT count(*) FROM UFY") + count("SELECT count(*) FROM UJY"), 6);
+    EXPECT_EQ(count("SELECT count(*) FROM UFY") + count("SELECT count(*) FROM UJY"), 7);
 }
 
 } // namespace

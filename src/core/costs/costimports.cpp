@@ -1,5 +1,6 @@
 #include "core/costs/costimports.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -59,10 +60,15 @@ SheetImportDef buildExpenses() {
                  {"付费金额", "M_FY", K::Money},          {"付费方式", "MType"},
                  {"备注", "Remark"}};
     d.keyColumn = "CarNum";
-    d.storeRow = [](Database& db, const Session& session, const std::vector<Value>& values) {
-        const ImportedRow out =
-            checked(importExpenseRow(db, session, rowOf<ExpenseImportRow>(expenseImport(), kExpenseHeadings, values)));
-        return RowStored{out.imported, out.addedTo};
+    d.storeRows = [] {
+        return StoreRow([numbers = std::optional<NewNumSeries>()](Database& db, const Session& session,
+                                                                  const std::vector<Value>& values) mutable {
+            if (!numbers)
+                numbers.emplace(db, "UFY", session.loginDate);
+            const ImportedRow out = checked(importExpenseRow(
+                db, session, rowOf<ExpenseImportRow>(expenseImport(), kExpenseHeadings, values), &*numbers));
+            return RowStored{out.imported, out.addedTo};
+        });
     };
     d.doneBefore = "成功导入费用数据 ";
     d.doneAfter = " 条！";
@@ -94,10 +100,15 @@ SheetImportDef buildRefuels() {
                  {"加油站", "theJYZ"},
                  {"备注", "Remark"}};
     d.keyColumn = "CarNum";
-    d.storeRow = [](Database& db, const Session& session, const std::vector<Value>& values) {
-        const ImportedRow out =
-            checked(importRefuelRow(db, session, rowOf<RefuelImportRow>(refuelImport(), kRefuelHeadings, values)));
-        return RowStored{out.imported, out.addedTo};
+    d.storeRows = [] {
+        return StoreRow([numbers = std::optional<NewNumSeries>()](Database& db, const Session& session,
+                                                                  const std::vector<Value>& values) mutable {
+            if (!numbers)
+                numbers.emplace(db, "UJY", session.loginDate);
+            const ImportedRow out = checked(importRefuelRow(
+                db, session, rowOf<RefuelImportRow>(refuelImport(), kRefuelHeadings, values), &*numbers));
+            return RowStored{out.imported, out.addedTo};
+        });
     };
     d.doneBefore = "成功导入加油数据 ";
     d.doneAfter = " 条！";

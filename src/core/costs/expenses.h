@@ -10,6 +10,7 @@
 
 #include "core/access/session.h"
 #include "core/costs/costfields.h"
+#include "core/data/services.h"
 #include "core/db/database.h"
 #include "core/text/dates.h"
 
@@ -72,6 +73,8 @@ struct ImportedRow {
 // numbered after the login date's documents. A date that does not convert,
 // a reading or amount that is no number, is refused naming the column; the
 // caller then rolls the sheet back.
-Saved<ImportedRow> importExpenseRow(Database& db, const Session& session, const ExpenseImportRow& row);
+// numbers, when given, numbers the documents of the whole sheet.
+Saved<ImportedRow> importExpenseRow(Database& db, const Session& session, const ExpenseImportRow& row,
+                                   NewNumSeries* numbers = nullptr);
 
 } // namespace korvane

@@ -446,11 +446,12 @@ SheetImportResult importSheet(Database& db, LookupLists* lists, const SheetImpor
             result.skipped = static_cast<int>(skippedBefore);
             std::fill(result.added.begin(), result.added.end(), 0);
             reloads.clear();
-            if (def.storeRow) {
+            if (def.storeRows) {
+                const StoreRow store = def.storeRows();
                 for (std::size_t r = 0; r < rows.size(); ++r) {
                     if (r % kTellEvery == 0)
                         tell(end + r);
-                    const RowStored outcome = def.storeRow(db, session, rows[r].values);
+                    const RowStored outcome = store(db, session, rows[r].values);
                     ++(outcome.stored ? result.stored : result.skipped);
                     reloads.insert(outcome.addedTo.begin(), outcome.addedTo.end());
                 }
@@ -530,7 +531,7 @@ SheetImportResult importSheet(Database& db, LookupLists* lists, const SheetImpor
     }
 
     if (lists) {
-        if (result.stored > 0 && !def.storeRow)
+        if (result.stored > 0 && !def.storeRows)
             lists->reloadTable(def.table);
         for (std::string_view table : reloads)
             lists->reloadTable(table);

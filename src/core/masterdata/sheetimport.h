@@ -15,7 +15,7 @@
 // other tables a stored row brings along. Walking the sheet, finding the
 // headings, cutting texts and reading dates and numbers are shared. A
 // document register stores each checked row through its own rules instead
-// (numbered, its car looked up, its balances changed): SheetImportDef::storeRow.
+// (numbered, its car looked up, its balances changed): SheetImportDef::storeRows.
 #pragma once
 
 #include <cstddef>
@@ -91,9 +91,11 @@ struct SheetImportDef {
     std::string_view pinyinColumn;  // thePY of the key, or empty
     bool trim = false;              // texts lose their blanks around first
     std::vector<ImportAddition> additions;
-    // Set for a document register: each checked row is stored by these
-    // rules, in place of the key test, the insert and the additions above.
-    StoreRow storeRow;
+    // Set for a document register: gives, for each attempt of the import's
+    // transaction, the rule that stores each checked row in place of the key
+    // test, the insert and the additions above. The rule may keep what it
+    // needs from row to row (the next document number).
+    std::function<StoreRow()> storeRows;
     std::string_view doneBefore;    // "成功导入人员数据 "
     std::string_view doneAfter;     // " 条！"
 
