@@ -1,15 +1,19 @@
-// bench_import: the spreadsheet imports of persons and cars on generated
-// sheets, as .xlsx (written by the program's own writer) and as .csv:
+// bench_import: the spreadsheet imports of persons and cars, and of
+// expense and card refuel documents, on generated sheets, as .xlsx (written
+// by the program's own writer) and as .csv:
 //   - reading the sheet (readSheet);
 //   - importing it into a book whose register is empty (every row stored,
 //     with its department, or its card, fleet and driver);
 //   - importing it again (every row found and left out), which is the cost
-//     of looking the keys up.
+//     of looking the keys up;
+//   - importing KORVANE_IMPORT_DOCUMENTS (default 20000) expense rows and as
+//     many card refuel rows (.csv) for 500 cars with their cards: numbered,
+//     new expense names added, both balances of every refuel lowered.
 // The sheets have KORVANE_IMPORT_PERSONS (default 50000) and
 // KORVANE_IMPORT_CARS (default 10000) rows; CI uses small ones. The book is
 // a new file book in a temporary home folder, or the book of the home folder
 // KORVANE_BENCH_IMPORT_HOME names (a server book made for it with
-// korvane-admin init: the benchmark empties the six tables it fills).
+// korvane-admin init: the benchmark empties the ten tables it fills).
 //   build/bench/bench_import
 #include <benchmark/benchmark.h>
 
@@ -26,6 +30,7 @@
 #include "core/book/book.h"
 #include "core/book/home.h"
 #include "core/book/settings.h"
+#include "core/costs/costimports.h"
 #include "core/masterdata/sheetimport.h"
 #include "core/spreadsheet/reader.h"
 #include "core/spreadsheet/sheetwriter.h"
@@ -103,12 +108,38 @@ void writeXlsx(const std::filesystem::path& file, const std::vector<std::string>
     writer.finish();
 }
 
+// Expense rows in the order of expenseImport().columns, for 500 cars
+// (京D10000 ...), with 20 expense names and 4 payment methods.
+Table expenseRows(int n) {
+    const char* const names[] = {"过路费", "停车费", "洗车费", "罚款", "年检费"};
+    const char* const methods[] = {"现金", "微信", "支付宝", "转账"};
+    Table rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({"2024-03-" + std::to_string(10 + i % 19), "车队" + std::to_string(i % 10),
+                        "京D" + std::to_string(10000 + i % 500), std::string(kSurnames[i % 20]) + "师傅",
+                        std::to_string(10000 + i), std::string(names[i % 5]) + std::to_string(i % 4),
+                        std::to_string(10 + i % 90) + ".5", methods[i % 4], i % 7 ? "" : "备注"});
+    return rows;
+}
+
+// Card refuel rows in the order of refuelImport().columns: each car pays
+// with its own card.
+Table refuelRows(int n) {
+    Table rows;
+    for (int i = 0; i < n; ++i)
+        rows.push_back({"2024-03-" + std::to_string(10 + i % 19), "车队" + std::to_string(i % 10),
+                        "京D" + std::to_string(10000 + i % 500), std::string(kSurnames[i % 20]) + "师傅",
+                        std::to_string(10000 + i), "92#", "7.35", "40", "294", "加油卡",
+                        "YK" + std::to_string(i % 500), "", "东站", ""});
+    return rows;
+}
+
 // The generated files and the book, made once.
 struct Fixture {
     std::filesystem::path dir;
     std::unique_ptr<HomeFolder> home;
     std::unique_ptr<Database> db;
-    std::filesystem::path personsXlsx, personsCsv, carsXlsx, carsCsv;
+    std::filesystem::path personsXlsx, personsCsv, carsXlsx, carsCsv, expensesCsv, refuelsCsv;
 
     Fixture() {
         dir = std::filesystem::temp_directory_path() / ("korvane-bench-import-" + std::to_string(::getpid()));
@@ -124,6 +155,11 @@ struct Fixture {
         writeCsv(personsCsv, headingsOf(personImport()), p);
         writeXlsx(carsXlsx, headingsOf(carImport()), c);
         writeCsv(carsCsv, headingsOf(carImport()), c);
+        const int documents = rowsFromEnvironment("KORVANE_IMPORT_DOCUMENTS", 20000);
+        expensesCsv = dir / "expenses.csv";
+        refuelsCsv = dir / "refuels.csv";
+        writeCsv(expensesCsv, headingsOf(expenseImport()), expenseRows(documents));
+        writeCsv(refuelsCsv, headingsOf(refuelImport()), refuelRows(documents));
         const char* given = std::getenv("KORVANE_BENCH_IMPORT_HOME");
         if (given && *given) {
             home = std::make_unique<HomeFolder>(given);
@@ -220,6 +256,54 @@ void BM_ImportAgain(benchmark::State& state) {
     state.counters["skipped"] = skipped;
 }
 BENCHMARK(BM_ImportAgain)->Arg(0)->Arg(1)->ArgName("cars")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// 500 cars, each with a card of its own carrying 100 000.00, and no
+// expense or refuel document yet.
+void documentBook(Database& db) {
+    emptyRegisters(db);
+    runTransaction(db, [&] {
+        for (const char* table : {"UFY", "UJY", "SFY", "SType"})
+            db.execute(std::string("DELETE FROM ") + table);
+        for (int i = 0; i < 500; ++i) {
+            const std::string card = "YK" + std::to_string(i);
+            db.execute("INSERT INTO SCar (theNum, YNum, YYE) VALUES (?, ?, ?)",
+                       {"京D" + std::to_string(10000 + i), card, Money::fromUnits(100000)});
+            db.execute("INSERT INTO SCNum (theNum, theYE, Remark) VALUES (?, ?, '')", {card, Money::fromUnits(100000)});
+        }
+    });
+}
+
+// Reading and importing the expense (0) or card refuel (1) sheet into a book
+// without documents of the login date.
+void BM_ImportDocuments(benchmark::State& state) {
+    Fixture& f = fixture();
+    const bool refuels = state.range(0) == 1;
+    const SheetImportDef& def = refuels ? refuelImport() : expenseImport();
+    Session session;
+    session.currentUser = "系统管理员";
+    session.loginDate = Date{2024, 3, 15};
+    int stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        documentBook(*f.db);
+        state.ResumeTiming();
+        SheetImportResult result =
+            importSheet(*f.db, nullptr, def, readSheet(refuels ? f.refuelsCsv : f.expensesCsv, "Sheet1"), session);
+        stored = result.stored;
+        if (!result.done()) {
+            state.SkipWithError(("the generated sheet was refused: " + problemsText(result.problems)).c_str());
+            break;
+        }
+    }
+    state.counters["stored"] = stored;
+}
+BENCHMARK(BM_ImportDocuments)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("refuels")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace
 

@@ -12,8 +12,9 @@
 //   sms-send PHONE TEXT  sends one text message through the gateway
 //          (both with the account of the book's organisation settings and
 //          the gateway of korvane.ini, so an office can check them)
-//   import persons|drivers|cars FILE [--date yyyy-MM-dd]  fills a register
-//          from a spreadsheet, all of it or (on a bad row) nothing
+//   import persons|drivers|cars|expenses|refuels FILE [--user NAME]
+//          [--date yyyy-MM-dd]  fills a register from a spreadsheet, all of
+//          it or (on a bad row) nothing
 #include <QGuiApplication>
 #include <sqlcipher/sqlite3.h>
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "core/book/settings.h"
 #include "core/book/book.h"
 #include "core/book/bookcopy.h"
+#include "core/costs/costimports.h"
 #include "core/schema/schema.h"
 #include "core/data/lookups.h"
 #include "core/masterdata/sheetimport.h"
@@ -75,8 +77,9 @@ int usage() {
                  "         用单位设置的短信账号查询短信余额\n"
                  "  sms-send 手机号 短信内容\n"
                  "         用单位设置的短信账号发送一条短信\n"
-                 "  import persons|drivers|cars 文件 [--date yyyy-MM-dd]\n"
-                 "         从表格文件（.xls .xlsx .csv）导入人员、驾驶员或车辆；--date 代替登录日期（默认今天）；\n"
+                 "  import persons|drivers|cars|expenses|refuels 文件 [--user 用户名] [--date yyyy-MM-dd]\n"
+                 "         从表格文件（.xls .xlsx .csv）导入人员、驾驶员、车辆、费用单或加油单；\n"
+                 "         --date 代替登录日期（默认今天），--user 是单据的录入人（默认系统管理员）；\n"
                  "         有一行不能导入时列出全部错误，什么也不导入\n";
     return Usage;
 }
@@ -173,6 +176,7 @@ struct ImportRequest {
     const SheetImportDef* def = nullptr;
     std::filesystem::path file;
     Date date = today();
+    std::string user = kAdminUserName; // who enters the documents
 };
 
 // Reads "persons|drivers|cars FILE [--date yyyy-MM-dd]"; a refusal is
@@ -191,6 +195,17 @@ std::optional<ImportRequest> parseImport(const std::vector<std::string>& args) {
             dateText = args[++i];
         } else if (a.rfind("--date=", 0) == 0) {
             dateText = a.substr(7);
+        } else if (a == "--user" || a.rfind("--user=", 0) == 0) {
+            const bool joined = a.size() > 6;
+            if (!joined && i + 1 >= args.size()) {
+                std::cerr << "缺少用户名：--user 后面要写用户名\n";
+                return std::nullopt;
+            }
+            r.user = joined ? a.substr(7) : args[++i];
+            if (r.user.empty()) {
+                std::cerr << "缺少用户名：--user 后面要写用户名\n";
+                return std::nullopt;
+            }
         } else if (!a.empty() && a[0] == '-') {
             std::cerr << "无法识别的参数：" << a << "\n";
             return std::nullopt;
@@ -207,12 +222,14 @@ std::optional<ImportRequest> parseImport(const std::vector<std::string>& args) {
         }
     }
     if (words.size() != 2 || words[1].empty()) {
-        std::cerr << "用法：import persons|drivers|cars 文件 [--date yyyy-MM-dd]\n";
+        std::cerr << "用法：import persons|drivers|cars|expenses|refuels 文件 [--user 用户名] [--date yyyy-MM-dd]\n";
         return std::nullopt;
     }
     r.def = sheetImportByName(words[0]);
+    if (!r.def)
+        r.def = costImportByName(words[0]);
     if (!r.def) {
-        std::cerr << "未知的导入类别：" << words[0] << "（可用：persons drivers cars）\n";
+        std::cerr << "未知的导入类别：" << words[0] << "（可用：persons drivers cars expenses refuels）\n";
         return std::nullopt;
     }
     r.file = words[1];
@@ -223,9 +240,19 @@ std::optional<ImportRequest> parseImport(const std::vector<std::string>& args) {
 // problem of the sheet and nothing stored.
 int importRegister(const HomeFolder& home, const Settings& settings, const ImportRequest& request) {
     Database db = openBook(home, settings, false);
+    // Documents name the user who entered them: one the book knows.
+    const std::vector<UserRow> users = request.def->storeRows ? listUsers(db) : std::vector<UserRow>{};
+    if (request.def->storeRows &&
+        std::none_of(users.begin(), users.end(), [&](const UserRow& u) { return u.name == request.user; })) {
+        std::cerr << "没有这个用户：" << request.user << "\n";
+        return NoSuchUser;
+    }
     const SheetData sheet = readSheet(request.file, request.def->sheetName);
     LookupLists lists(db); // tells the other clerks' programs what to reload
-    const SheetImportResult result = importSheet(db, &lists, *request.def, sheet, request.date);
+    Session session;
+    session.currentUser = request.user;
+    session.loginDate = request.date;
+    const SheetImportResult result = importSheet(db, &lists, *request.def, sheet, session);
     if (!result.problems.empty()) {
         std::cerr << problemsText(result.problems) << "\n";
         return BadSheet;

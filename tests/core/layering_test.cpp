@@ -107,7 +107,7 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"vehicleuse", {"text", "db", "access", "schema", "data", "sms"}},
         {"reminders", {"text", "db", "access", "schema", "data"}},
         {"reports", {"text", "db", "access", "schema", "data"}},
-        {"costs", {"text", "db", "access", "schema", "data"}},
+        {"costs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"repairs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"book", {"text", "files", "db", "access", "schema", "data", "sms"}},
     };

@@ -159,7 +159,8 @@ TEST_F(ImportWindowTest, MenuItemsOpenTheDialogs) {
     TfrmMain main(*ctx, prompter);
     main.applyLogin();
     const std::pair<const char*, QString> items[] = {
-        {"1106", "人员导入"}, {"1110", "驾驶员导入"}, {"1114", "车辆导入"}};
+        {"1106", "人员导入"}, {"1110", "驾驶员导入"}, {"1114", "车辆导入"},
+        {"0301", "费用单导入"}, {"0501", "加油单导入"}};
     for (const auto& [mnum, title] : items) {
         ASSERT_TRUE(main.action(mnum)->isEnabled()) << mnum;
         main.openItem(mnum);

@@ -49,16 +49,17 @@ std::optional<Date> sheetDate(std::string_view text) {
     return date;
 }
 
-void addLookupNameIfNew(Database& db, std::string_view table, const std::string& name) {
+bool addLookupNameIfNew(Database& db, std::string_view table, const std::string& name) {
     if (name.empty())
-        return; // an empty cell names nothing to add
+        return false; // an empty cell names nothing to add
     const std::string t(table);
     // Two clerks importing the same new name add it once.
     db.lockUntilCommit("names " + t);
     if (db.scalar("SELECT ID FROM " + t + " WHERE DName = ? LIMIT 1", {name}))
-        return;
+        return false;
     db.execute("INSERT INTO " + t + " (DName, thePY, Remark) VALUES (?, ?, '')",
                {name, ChineseToPinyin(name, kPinyinMarkUnknown, 255)});
+    return true;
 }
 
 std::string amountText(Money m) {

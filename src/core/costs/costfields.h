@@ -39,8 +39,8 @@ std::optional<Date> sheetDate(std::string_view text);
 
 // Adds the name to a look-up table named by DName (SFY, SType) with its
 // pinyin initials, unless a row of that name is there already. Inside the
-// caller's transaction.
-void addLookupNameIfNew(Database& db, std::string_view table, const std::string& name);
+// caller's transaction. True when it was added.
+bool addLookupNameIfNew(Database& db, std::string_view table, const std::string& name);
 
 // Shows a stored amount in an entry field: two decimals, more only when the
 // amount has them.

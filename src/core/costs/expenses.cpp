@@ -33,9 +33,9 @@ Saved<Numbers> readNumbers(const std::string& reading, const std::string& amount
 
 // Inserts a new expense document with the next number of the login date.
 CostRow insertExpense(Database& db, const Session& session, const std::string& date, const ExpenseForm& f,
-                      const Numbers& n) {
+                      const Numbers& n, NewNumSeries* numbers = nullptr) {
     CostRow row;
-    row.number = NewNum(db, "UFY", session.loginDate);
+    row.number = numbers ? numbers->next() : NewNum(db, "UFY", session.loginDate);
     row.id = db.insert("INSERT INTO UFY (theDate, theNum, FYDate, CarNum, DName, FYName, M_FY, MType, Remark, "
                        "theDel, UName, CarLC, FName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, '否', ?, ?, ?)",
                        {session.loginDateText(), row.number, date, f.car, f.driver, f.expense, n.amount,
@@ -127,7 +127,8 @@ ExpenseProposal proposeForExpenseCar(Database& db, const std::string& car) {
     return {myRetLC(db, car), myRetCarD(db, "UFY", car)};
 }
 
-Saved<ImportedRow> importExpenseRow(Database& db, const Session& session, const ExpenseImportRow& row) {
+Saved<ImportedRow> importExpenseRow(Database& db, const Session& session, const ExpenseImportRow& row,
+                                   NewNumSeries* numbers) {
     Saved<ImportedRow> out;
     auto date = sheetDate(row.date);
     if (!date) {
@@ -141,12 +142,14 @@ Saved<ImportedRow> importExpenseRow(Database& db, const Session& session, const 
     }
     if (myRetCount(db, "SELECT theNum FROM SCar WHERE theNum = ?", {row.car}) != 1)
         return out;
-    addLookupNameIfNew(db, "SFY", row.expense);
-    addLookupNameIfNew(db, "SType", row.payMethod);
+    if (addLookupNameIfNew(db, "SFY", row.expense))
+        out.row.addedTo.push_back("SFY");
+    if (addLookupNameIfNew(db, "SType", row.payMethod))
+        out.row.addedTo.push_back("SType");
     ExpenseForm f{*date, row.fleet, row.car, row.driver, row.reading, row.expense, row.amount, row.payMethod,
                   row.remark};
     out.row.imported = true;
-    out.row.number = insertExpense(db, session, formatDate(*date), f, n.row).number;
+    out.row.number = insertExpense(db, session, formatDate(*date), f, n.row, numbers).number;
     return out;
 }
 

@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/access/session.h"
 #include "core/costs/costfields.h"
+#include "core/data/services.h"
 #include "core/db/database.h"
 #include "core/text/dates.h"
 
@@ -62,6 +64,7 @@ extern const std::array<ExpenseHeading, 9> kExpenseHeadings;
 struct ImportedRow {
     bool imported = false; // false: the car is not in the register, the row was skipped
     std::string number;
+    std::vector<std::string_view> addedTo; // the look-up tables a new name went into
 };
 
 // Imports one sheet row inside the caller's transaction (the whole sheet is
@@ -70,6 +73,8 @@ struct ImportedRow {
 // numbered after the login date's documents. A date that does not convert,
 // a reading or amount that is no number, is refused naming the column; the
 // caller then rolls the sheet back.
-Saved<ImportedRow> importExpenseRow(Database& db, const Session& session, const ExpenseImportRow& row);
+// numbers, when given, numbers the documents of the whole sheet.
+Saved<ImportedRow> importExpenseRow(Database& db, const Session& session, const ExpenseImportRow& row,
+                                   NewNumSeries* numbers = nullptr);
 
 } // namespace korvane

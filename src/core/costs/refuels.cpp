@@ -47,9 +47,9 @@ Saved<Numbers> readNumbers(const std::string& reading, const std::string& price,
 }
 
 CostRow insertRefuel(Database& db, const Session& session, const std::string& date, const RefuelForm& f,
-                     const Numbers& n) {
+                     const Numbers& n, NewNumSeries* numbers = nullptr) {
     CostRow row;
-    row.number = NewNum(db, "UJY", session.loginDate);
+    row.number = numbers ? numbers->next() : NewNum(db, "UJY", session.loginDate);
     row.id = db.insert("INSERT INTO UJY (theDate, theNum, JYDate, CarNum, DName, JYType, CarLC, M_JY, MType, Remark, "
                "theDel, UName, M_Count, M_Price, theJYZ, theType, YNum, FName) "
                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '否', ?, ?, ?, ?, ?, ?, ?)",
@@ -192,7 +192,8 @@ std::optional<std::string> refuelQuantity(std::string_view amount, std::string_v
     return text;
 }
 
-Saved<ImportedRow> importRefuelRow(Database& db, const Session& session, const RefuelImportRow& row) {
+Saved<ImportedRow> importRefuelRow(Database& db, const Session& session, const RefuelImportRow& row,
+                                   NewNumSeries* numbers) {
     Saved<ImportedRow> out;
     auto date = sheetDate(row.date);
     if (!date) {
@@ -211,7 +212,7 @@ Saved<ImportedRow> importRefuelRow(Database& db, const Session& session, const R
     RefuelForm f{*date,     row.fleet, row.car,  row.driver, row.reading,   row.grade,   row.price,
                  row.quantity, row.amount, row.kind, row.card, row.payMethod, row.station, row.remark};
     out.row.imported = true;
-    out.row.number = insertRefuel(db, session, formatDate(*date), f, n.row).number;
+    out.row.number = insertRefuel(db, session, formatDate(*date), f, n.row, numbers).number;
     return out;
 }
 

@@ -13,6 +13,7 @@
 #include "core/access/session.h"
 #include "core/costs/costfields.h"
 #include "core/costs/expenses.h"
+#include "core/data/services.h"
 #include "core/db/database.h"
 #include "core/text/dates.h"
 
@@ -86,6 +87,8 @@ extern const std::array<RefuelHeading, 14> kRefuelHeadings;
 // negative); kind and card are stored as they stand; no look-up table is
 // extended. A date, reading or number that does not convert is refused
 // naming the column.
-Saved<ImportedRow> importRefuelRow(Database& db, const Session& session, const RefuelImportRow& row);
+// numbers, when given, numbers the documents of the whole sheet.
+Saved<ImportedRow> importRefuelRow(Database& db, const Session& session, const RefuelImportRow& row,
+                                   NewNumSeries* numbers = nullptr);
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "core/data/services.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/schema/schema.h"
 
@@ -24,6 +25,22 @@ std::string latestReading(Database& db, std::string_view sql, std::string_view c
     return v->toText();
 }
 
+// The first number of the prefix from the running number seq on that no
+// document of the table has, with its running number.
+std::pair<std::string, std::int64_t> firstFreeNumber(Database& db, const std::string& table, const std::string& prefix,
+                                                     std::int64_t seq) {
+    const std::string exists = "SELECT 1 FROM " + table + " WHERE theNum = ?";
+    for (;;) {
+        std::string digits = std::to_string(seq);
+        if (digits.size() < 4)
+            digits.insert(0, 4 - digits.size(), '0');
+        std::string num = prefix + digits;
+        if (!db.scalar(exists, {num}))
+            return {num, seq};
+        ++seq;
+    }
+}
+
 } // namespace
 
 std::int64_t myRetCount(Database& db, std::string_view sql, const Params& params) {
@@ -44,16 +61,19 @@ std::string NewNum(Database& db, std::string_view table, const Date& loginDate) 
     // Two clerks saving at once draw their numbers one after the other.
     db.lockUntilCommit("NewNum " + name);
     std::int64_t seq = db.scalar("SELECT count(*) FROM " + name + " WHERE theDate = ?", {date})->toInt() + 1;
-    const std::string exists = "SELECT 1 FROM " + name + " WHERE theNum = ?";
-    for (;;) {
-        std::string digits = std::to_string(seq);
-        if (digits.size() < 4)
-            digits.insert(0, 4 - digits.size(), '0');
-        std::string num = prefix + digits;
-        if (!db.scalar(exists, {num}))
-            return num;
-        ++seq;
+    return firstFreeNumber(db, name, prefix, seq).first;
+}
+
+std::string NewNumSeries::next() {
+    if (last_ == 0) {
+        const std::string first = NewNum(db_, table_, loginDate_);
+        last_ = std::stoll(first.substr(6));
+        return first;
     }
+    const TableDef& t = documentTable(table_);
+    auto [num, seq] = firstFreeNumber(db_, std::string(t.name), formatYYMMDD(loginDate_), last_ + 1);
+    last_ = seq;
+    return num;
 }
 
 std::string myRetCarLC(Database& db, std::string_view carNum) {

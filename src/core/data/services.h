@@ -27,6 +27,23 @@ void myESql(Database& db, std::string_view sql, const Params& params = {});
 // that clerks saving at once draw numbers one after the other.
 std::string NewNum(Database& db, std::string_view table, const Date& loginDate);
 
+// The numbers of many documents of one table stored in one transaction (a
+// sheet import): the first is NewNum's, each next one follows the last one
+// given (past a number already taken), so the day's documents are counted
+// once, not once per document. Lives inside that transaction only.
+class NewNumSeries {
+public:
+    NewNumSeries(Database& db, std::string_view table, const Date& loginDate)
+        : db_(db), table_(table), loginDate_(loginDate) {}
+    std::string next();
+
+private:
+    Database& db_;
+    std::string table_;
+    Date loginDate_;
+    std::int64_t last_ = 0; // the running number last given; 0: none yet
+};
+
 // Return reading of the car's latest live vehicle-use document, else "0".
 std::string myRetCarLC(Database& db, std::string_view carNum);
 

@@ -22,15 +22,14 @@ namespace {
 using K = ImportValueKind;
 using From = AddedValue::From;
 
-constexpr std::string_view kSheetName = "Sheet1";
-constexpr std::string_view kInstructionStart = "打开的EXCEL文件的底部一定是Sheet1，表格头部顺序为";
+constexpr std::string_view kSheetName = kImportSheetName;
 
 AddedValue empty(std::string_view column) { return {column, From::Empty, {}}; }
 AddedValue initials(std::string_view column) { return {column, From::Pinyin, {}}; }
 AddedValue loginDay(std::string_view column) { return {column, From::LoginDate, {}}; }
 AddedValue copied(std::string_view column, std::string_view source) { return {column, From::Column, source}; }
 
-std::string instruction(std::string_view order) { return std::string(kInstructionStart) + std::string(order); }
+std::string instruction(std::string_view order) { return importInstruction(order); }
 
 SheetImportDef buildPersons() {
     static const std::string line = instruction("部门名称、姓名、职务、联系方式、身份证号、住址、备注");
@@ -214,6 +213,10 @@ const ImportColumn* SheetImportDef::column(std::string_view name) const {
     return nullptr;
 }
 
+std::string importInstruction(std::string_view headingOrder) {
+    return "打开的EXCEL文件的底部一定是Sheet1，表格头部顺序为" + std::string(headingOrder);
+}
+
 const SheetImportDef& personImport() {
     static const SheetImportDef def = buildPersons();
     return def;
@@ -284,6 +287,14 @@ std::optional<Date> readSheetDate(std::string_view text) {
 
 SheetImportResult importSheet(Database& db, LookupLists* lists, const SheetImportDef& def, const SheetData& sheet,
                               const Date& loginDate, const ImportProgress& progress) {
+    Session session;
+    session.loginDate = loginDate;
+    return importSheet(db, lists, def, sheet, session, progress);
+}
+
+SheetImportResult importSheet(Database& db, LookupLists* lists, const SheetImportDef& def, const SheetData& sheet,
+                              const Session& session, const ImportProgress& progress) {
+    const Date& loginDate = session.loginDate;
     SheetImportResult result;
     result.added.assign(def.additions.size(), 0);
 
@@ -310,13 +321,18 @@ SheetImportResult importSheet(Database& db, LookupLists* lists, const SheetImpor
     };
 
     // A total row under the data, which spreadsheets often end with, is no
-    // record.
+    // record: 合计 in its key column, or in its first cell that holds
+    // anything (the label column of an exported document list).
     std::size_t end = sheet.rows.size();
     while (end > 0 && std::all_of(sheet.rows[end - 1].begin(), sheet.rows[end - 1].end(),
                                   [](const std::string& v) { return isBlank(v); }))
         --end;
-    if (end > 0 && trimmed(cell(sheet.rows[end - 1], keyIndex)) == "合计")
-        --end;
+    if (end > 0) {
+        const std::vector<std::string>& last = sheet.rows[end - 1];
+        auto first = std::find_if(last.begin(), last.end(), [](const std::string& v) { return !isBlank(v); });
+        if (trimmed(cell(last, keyIndex)) == "合计" || (first != last.end() && trimmed(*first) == "合计"))
+            --end;
+    }
 
     const std::size_t total = 2 * end;
     auto tell = [&](std::size_t done) {
@@ -325,6 +341,8 @@ SheetImportResult importSheet(Database& db, LookupLists* lists, const SheetImpor
     };
     constexpr std::size_t kTellEvery = 512;
 
+    // The tables whose shared lists a document register's rows added to.
+    std::set<std::string_view> reloads;
     try {
         // Read and check every row before anything is stored.
         std::vector<ReadRow> rows;
@@ -355,13 +373,27 @@ SheetImportResult importSheet(Database& db, LookupLists* lists, const SheetImpor
                     break;
                 }
                 case K::Date: {
-                    if (isBlank(raw)) {
+                    if (isBlank(raw) && column.required) {
+                        problem("不能为空");
+                    } else if (isBlank(raw)) {
                         row.values.emplace_back(loginText);
                     } else if (auto d = readSheetDate(raw)) {
                         row.values.emplace_back(formatDate(*d));
                     } else {
                         problem("不是有效的日期（应为 yyyy-MM-dd，1900-01-01 至 2099-12-31）");
                     }
+                    break;
+                }
+                case K::Reading: {
+                    const std::string_view t = trimmed(raw);
+                    long long v = 0;
+                    const bool whole = t.size() <= 10 && t.find_first_not_of("0123456789") == std::string_view::npos;
+                    for (char ch : whole ? t : std::string_view())
+                        v = v * 10 + (ch - '0');
+                    if (whole && v <= 2147483647LL)
+                        row.values.emplace_back(v);
+                    else
+                        problem("不是有效的整数");
                     break;
                 }
                 case K::Money: {
@@ -413,6 +445,19 @@ SheetImportResult importSheet(Database& db, LookupLists* lists, const SheetImpor
             result.stored = 0;
             result.skipped = static_cast<int>(skippedBefore);
             std::fill(result.added.begin(), result.added.end(), 0);
+            reloads.clear();
+            if (def.storeRows) {
+                const StoreRow store = def.storeRows();
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    if (r % kTellEvery == 0)
+                        tell(end + r);
+                    const RowStored outcome = store(db, session, rows[r].values);
+                    ++(outcome.stored ? result.stored : result.skipped);
+                    reloads.insert(outcome.addedTo.begin(), outcome.addedTo.end());
+                }
+                tell(total);
+                return;
+            }
             // The duplicate tests of every table this import adds to hold
             // until the commit, taken in one order (see hasSameKey).
             std::set<std::string> tables{std::string(def.table)};
@@ -486,8 +531,10 @@ SheetImportResult importSheet(Database& db, LookupLists* lists, const SheetImpor
     }
 
     if (lists) {
-        if (result.stored > 0)
+        if (result.stored > 0 && !def.storeRows)
             lists->reloadTable(def.table);
+        for (std::string_view table : reloads)
+            lists->reloadTable(table);
         for (std::size_t a = 0; a < def.additions.size(); ++a)
             if (result.added[a] > 0)
                 lists->reloadTable(def.additions[a].table);

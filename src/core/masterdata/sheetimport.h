@@ -1,6 +1,6 @@
 // Filling a register from a spreadsheet in one go: the persons (TfrmP_D),
-// the drivers (TfrmDri_D) and the cars (TfrmCar_D), and later the expense
-// and refuel documents.
+// the drivers (TfrmDri_D) and the cars (TfrmCar_D) here, the expense and
+// refuel documents (TfrmFY_D, TfrmJY_D) with the rules of their own area.
 //
 // An import is all or nothing. Every row of the sheet is read and checked
 // first; a sheet with a row that cannot be stored (a date that is no date,
@@ -13,7 +13,9 @@
 // What differs between the registers is data (SheetImportDef): the headings
 // and their columns, how each value is read and cut, the key, the rows of
 // other tables a stored row brings along. Walking the sheet, finding the
-// headings, cutting texts and reading dates and numbers are shared.
+// headings, cutting texts and reading dates and numbers are shared. A
+// document register stores each checked row through its own rules instead
+// (numbered, its car looked up, its balances changed): SheetImportDef::storeRows.
 #pragma once
 
 #include <cstddef>
@@ -23,18 +25,20 @@
 #include <string_view>
 #include <vector>
 
+#include "core/access/session.h"
+#include "core/db/database.h"
 #include "core/spreadsheet/reader.h"
 #include "core/text/dates.h"
 
 namespace korvane {
 
-class Database;
 class LookupLists;
 
 enum class ImportValueKind {
     Text,  // as read, cut to the column's GBK bytes
     Date,  // 'yyyy-MM-dd' (also yyyy/M/d and spreadsheet day numbers); empty: the login date
     Money, // an amount; empty: 0
+    Reading, // an odometer reading: digits only, at most 10, within 32 bits; empty: 0
 };
 
 // One heading of the sheet and the column its values go to.
@@ -43,6 +47,7 @@ struct ImportColumn {
     std::string_view column;
     ImportValueKind kind = ImportValueKind::Text;
     int gbkBytes = 0; // a text's most bytes in GBK; 0: not cut
+    bool required = false; // an empty value is a problem (a document's date), not the login date
 };
 
 // Where a value of a row added to another table comes from.
@@ -63,6 +68,17 @@ struct ImportAddition {
     std::vector<AddedValue> values; // besides the key
 };
 
+// What a register's own rules did with one checked row.
+struct RowStored {
+    bool stored = false; // false: left out (its car is not in the register, ...)
+    std::vector<std::string_view> addedTo; // look-up tables a name was added to
+};
+
+// Stores one checked row inside the import's transaction: the values in the
+// order of SheetImportDef::columns, dates as 'yyyy-MM-dd', amounts as Money,
+// readings as whole numbers.
+using StoreRow = std::function<RowStored(Database& db, const Session& session, const std::vector<Value>& values)>;
+
 struct SheetImportDef {
     std::string_view windowClass;   // TfrmP_D
     std::string_view title;         // "人员导入"
@@ -75,6 +91,11 @@ struct SheetImportDef {
     std::string_view pinyinColumn;  // thePY of the key, or empty
     bool trim = false;              // texts lose their blanks around first
     std::vector<ImportAddition> additions;
+    // Set for a document register: gives, for each attempt of the import's
+    // transaction, the rule that stores each checked row in place of the key
+    // test, the insert and the additions above. The rule may keep what it
+    // needs from row to row (the next document number).
+    std::function<StoreRow()> storeRows;
     std::string_view doneBefore;    // "成功导入人员数据 "
     std::string_view doneAfter;     // " 条！"
 
@@ -84,6 +105,11 @@ struct SheetImportDef {
 const SheetImportDef& personImport();
 const SheetImportDef& driverImport();
 const SheetImportDef& carImport();
+
+// The sheet every import reads from a workbook, and the dialogs' instruction
+// line naming the headings in their order ("部门名称、姓名、...").
+inline constexpr std::string_view kImportSheetName = "Sheet1";
+std::string importInstruction(std::string_view headingOrder);
 // By the word korvane-admin takes: "persons", "drivers", "cars".
 const SheetImportDef* sheetImportByName(std::string_view name);
 
@@ -134,8 +160,12 @@ std::optional<Date> readSheetDate(std::string_view text);
 
 // Checks every row of the sheet against the register and, when no row has a
 // problem, stores the rows in one transaction. Empty dates become the login
-// date. The shared look-up lists of every table that got rows are reloaded
-// (and the other clerks' programs told) after the commit; lists may be null.
+// date; documents are entered by the session's user on its login date. The
+// shared look-up lists of every table that got rows are reloaded (and the
+// other clerks' programs told) after the commit; lists may be null.
+SheetImportResult importSheet(Database& db, LookupLists* lists, const SheetImportDef& def, const SheetData& sheet,
+                              const Session& session, const ImportProgress& progress = {});
+// The same with only a login date (the master registers need no user).
 SheetImportResult importSheet(Database& db, LookupLists* lists, const SheetImportDef& def, const SheetData& sheet,
                               const Date& loginDate, const ImportProgress& progress = {});
 

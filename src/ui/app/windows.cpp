@@ -6,6 +6,7 @@
 #include "ui/access/changepasswindow.h"
 #include "ui/access/levelwindow.h"
 #include "ui/access/userwindow.h"
+#include "ui/costs/costimportwindows.h"
 #include "ui/costs/costwindows.h"
 #include "ui/costs/czinwindow.h"
 #include "ui/costs/fyinwindow.h"
@@ -74,10 +75,12 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmFY_M", make<TfrmFY_M>()},
         {"TfrmFY_Q", make<TfrmFY_Q>()},
         {"TfrmFY_P", make<TfrmFY_P>()},
+        {"TfrmFY_D", make<TfrmFY_D>()},
         {"TfrmJY_In", make<TfrmJY_In>()},
         {"TfrmJY_M", make<TfrmJY_M>()},
         {"TfrmJY_Q", make<TfrmJY_Q>()},
         {"TfrmJY_P", make<TfrmJY_P>()},
+        {"TfrmJY_D", make<TfrmJY_D>()},
         {"TfrmCZ_In", make<TfrmCZ_In>()},
         {"TfrmCZ_M", make<TfrmCZ_M>()},
         {"TfrmCZ_Q", make<TfrmCZ_Q>()},

@@ -170,7 +170,7 @@ void SheetImportWindow::BitBtn1Click() {
         return !progress->wasCanceled();
     };
     const SheetImportResult result =
-        importSheet(ctx_.db, &ctx_.lookups, def_, *sheet_, ctx_.session.loginDate, tell);
+        importSheet(ctx_.db, &ctx_.lookups, def_, *sheet_, ctx_.session, tell);
     progress.reset();
 
     if (result.cancelled) {

@@ -1,6 +1,7 @@
 // The import dialogs: one window for every register a sheet can fill
-// (persons TfrmP_D, drivers TfrmDri_D, cars TfrmCar_D; the expense and
-// refuel imports will be the same window with their own description).
+// (persons TfrmP_D, drivers TfrmDri_D, cars TfrmCar_D here; the expense
+// and refuel imports TfrmFY_D, TfrmJY_D in ui/costs with their own
+// description).
 // "打开" reads the sheet on a worker thread and shows it; "导入" runs the
 // core import, with a progress dialog that can cancel a long sheet, and
 // shows either the count or the sheet's problems in a window the clerk can
