@@ -231,7 +231,9 @@ LookupTable::LookupTable(Database& db, LookupLists& lists, const LookupEditorDef
 
 std::vector<LookupRow> LookupTable::list() const {
     std::vector<LookupRow> rows;
-    Query q = db_.query(selectList(def_));
+    // In the order the rows were added: a server book gives rows without an
+    // ORDER BY in no promised order (a changed row may come last).
+    Query q = db_.query(selectList(def_) + " ORDER BY ID");
     while (q.next())
         rows.push_back(readRow(def_, q));
     return rows;

@@ -22,10 +22,9 @@
 namespace korvane {
 
 TfrmCZ_In::TfrmCZ_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), prompter_(prompter) {
+    : DocumentForm(ctx, prompter, parent) {
     setObjectName("TfrmCZ_In");
     setWindowTitle(QStringLiteral("加油卡储值录入"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     resize(420, 260);
 
     for (LookupList l : {LookupList::FuelCard, LookupList::PayType})
@@ -57,12 +56,11 @@ TfrmCZ_In::TfrmCZ_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     connect(card, &LookupBox::chosen, this, &TfrmCZ_In::cardChosen);
     connect(saveButton, &QPushButton::clicked, this, &TfrmCZ_In::BitBtn1Click);
 
-    previewer = [this](const PageLayout& layout) { showPrintPreview(ctx_, prompter_, layout, this); };
     date->setDate(toQDate(ctx_.session.loginDate));
-    keys_ = new EntryKeys(this, prompter_);
+    finishFields();
 }
 
-void TfrmCZ_In::done(int result) { QDialog::done(savedSome_ ? QDialog::Accepted : result); }
+void TfrmCZ_In::fillOnOpen() {}
 
 void TfrmCZ_In::cardChosen(const QString& chosen) {
     guarded(this, prompter_, ctx_.log, [&] {
@@ -100,7 +98,8 @@ void TfrmCZ_In::BitBtn1Click() {
     savedSome_ = true;
     newNumber_ = saved.row.number;
     prompter_.message(this, QStringLiteral("加油卡储值录入 保存成功！"));
-    guarded(this, prompter_, ctx_.log, [&] { previewer(PrintCZ(ctx_.db, Filter().equals("theNum", newNumber_))); });
+    guarded(this, prompter_, ctx_.log,
+            [&] { previewer(PrintCZ(ctx_.db, Filter().equals("theNum", newNumber_))); });
     if (prompter_.question(this, QStringLiteral("确认继续 新增加油卡储值吗？"), QStringLiteral("信息提示"))) {
         clearForNext();
         keys_->markClean();

@@ -6,6 +6,7 @@
 
 #include "core/costs/topups.h"
 #include "core/printing/pagelayout.h"
+#include "ui/data/documentform.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -18,7 +19,7 @@ class EntryKeys;
 class LookupBox;
 class Prompter;
 
-class TfrmCZ_In : public QDialog {
+class TfrmCZ_In : public DocumentForm {
     Q_OBJECT
 public:
     TfrmCZ_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
@@ -27,9 +28,6 @@ public:
 
     // "保存"
     void BitBtn1Click();
-
-    // Shows the new document's form; tests replace it.
-    std::function<void(const PageLayout&)> previewer;
 
     QDateEdit* date;
     LookupBox* card;
@@ -40,18 +38,13 @@ public:
     QPushButton* saveButton;
     QPushButton* exitButton;
 
-    void done(int result) override;
-
 private:
+    void fillOnOpen() override;
     void cardChosen(const QString& card);
     // Card, balance, amount, remark and method emptied; the date stays.
     void clearForNext();
 
-    AppContext& ctx_;
-    Prompter& prompter_;
     std::string newNumber_;
-    bool savedSome_ = false;
-    EntryKeys* keys_ = nullptr;
 };
 
 } // namespace korvane

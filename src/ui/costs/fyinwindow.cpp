@@ -22,15 +22,14 @@
 namespace korvane {
 
 TfrmFY_In::TfrmFY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), prompter_(prompter) {
+    : DocumentForm(ctx, prompter, parent) {
     setObjectName("TfrmFY_In");
     setWindowTitle(QStringLiteral("费用单录入"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     resize(560, 260);
 
     // A list that cannot be read stays empty; the form still opens.
-    for (LookupList l : {LookupList::Fleet, LookupList::Car, LookupList::Driver, LookupList::Expense,
-                         LookupList::PayType})
+    for (LookupList l :
+         {LookupList::Fleet, LookupList::Car, LookupList::Driver, LookupList::Expense, LookupList::PayType})
         guarded(this, prompter_, ctx_.log, [&] { ctx_.lookups.load(l); });
 
     auto* group = new QGroupBox(QStringLiteral("费用信息"), this);
@@ -61,36 +60,22 @@ TfrmFY_In::TfrmFY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     layout->addWidget(group);
     layout->addStretch();
     layout->addLayout(saveAndExitRow(this, saveButton, exitButton));
-    chainTabOrder({date, fleet, car, driver, reading, expense, amount, payMethod, remark, saveButton, exitButton});
+    chainTabOrder(
+        {date, fleet, car, driver, reading, expense, amount, payMethod, remark, saveButton, exitButton});
 
     narrowCarsByFleet(this, ctx_, prompter_, fleet, car);
     connect(car, &LookupBox::chosen, this, &TfrmFY_In::carChosen);
     connect(saveButton, &QPushButton::clicked, this, &TfrmFY_In::BitBtn1Click);
 
-    previewer = [this](const PageLayout& layout) { showPrintPreview(ctx_, prompter_, layout, this); };
     date->setDate(toQDate(ctx_.session.loginDate));
-    keys_ = new EntryKeys(this, prompter_);
+    finishFields();
 }
 
-void TfrmFY_In::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Once per opening: a window restored after minimising keeps what was typed.
-    if (initialised_)
-        return;
-    initialised_ = true;
-    guarded(this, prompter_, ctx_.log, [&] {
-        if (key_ == 0)
-            myNew();
-        else
-            myLoad();
-    });
-    keys_->markClean();
-}
-
-void TfrmFY_In::done(int result) {
-    initialised_ = false;
-    // Documents saved before the user left with 退出 still count.
-    QDialog::done(savedSome_ ? QDialog::Accepted : result);
+void TfrmFY_In::fillOnOpen() {
+    if (key_ == 0)
+        myNew();
+    else
+        myLoad();
 }
 
 void TfrmFY_In::myNew() {
@@ -120,7 +105,9 @@ void TfrmFY_In::myLoad() {
     reading->setText(qs(f->reading));
 }
 
-std::string TfrmFY_In::myRetLC(const std::string& chosen) { return korvane::myRetLC(ctx_.db, chosen); }
+std::string TfrmFY_In::myRetLC(const std::string& chosen) {
+    return korvane::myRetLC(ctx_.db, chosen);
+}
 
 ExpenseForm TfrmFY_In::readForm() const {
     ExpenseForm f;
@@ -151,15 +138,23 @@ void TfrmFY_In::BitBtn1Click() {
     if (refuseUnacceptedField(this, prompter_))
         return;
     Saved<CostRow> saved;
-    if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveExpense(ctx_.db, ctx_.session, readForm(), key_); }))
+    if (!guarded(this, prompter_, ctx_.log,
+                 [&] { saved = saveExpense(ctx_.db, ctx_.session, readForm(), key_); }))
         return;
     savedSome_ = savedSome_ || saved.stored();
     if (saved.stored() && key_ == 0)
         newNumber_ = saved.row.number;
     afterDocumentSave(this, prompter_, ctx_.log, saved, key_ != 0,
-                      {QStringLiteral("费用单"), {{"FName", fleet}, {"CarNum", car}, {"DName", driver}, {"CarLC", reading}, {"FYName", expense},
-                        {"M_FY", amount}, {"MType", payMethod}},
-                       [this] { return PrintFY(ctx_.db, Filter().equals("theNum", newNumber_)); }, previewer,
+                      {QStringLiteral("费用单"),
+                       {{"FName", fleet},
+                        {"CarNum", car},
+                        {"DName", driver},
+                        {"CarLC", reading},
+                        {"FYName", expense},
+                        {"M_FY", amount},
+                        {"MType", payMethod}},
+                       [this] { return PrintFY(ctx_.db, Filter().equals("theNum", newNumber_)); },
+                       previewer,
                        [this] {
                            myNew();
                            keys_->markClean();

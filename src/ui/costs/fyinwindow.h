@@ -6,6 +6,7 @@
 
 #include "core/costs/expenses.h"
 #include "core/printing/pagelayout.h"
+#include "ui/data/documentform.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -18,7 +19,7 @@ class EntryKeys;
 class LookupBox;
 class Prompter;
 
-class TfrmFY_In : public QDialog {
+class TfrmFY_In : public DocumentForm {
     Q_OBJECT
 public:
     TfrmFY_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
@@ -36,9 +37,6 @@ public:
     // "保存"
     void BitBtn1Click();
 
-    // Shows the new document's form; tests replace it.
-    std::function<void(const PageLayout&)> previewer;
-
     QDateEdit* date;
     LookupBox* fleet;
     LookupBox* car;
@@ -51,22 +49,13 @@ public:
     QPushButton* saveButton;
     QPushButton* exitButton;
 
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void fillOnOpen() override;
     ExpenseForm readForm() const;
     void carChosen(const QString& car);
 
-    AppContext& ctx_;
-    Prompter& prompter_;
     std::int64_t key_ = 0;
     std::string newNumber_;
-    bool initialised_ = false;
-    bool savedSome_ = false;
-    EntryKeys* keys_ = nullptr;
 };
 
 } // namespace korvane

@@ -26,10 +26,9 @@
 namespace korvane {
 
 TfrmJY_In::TfrmJY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), prompter_(prompter) {
+    : DocumentForm(ctx, prompter, parent) {
     setObjectName("TfrmJY_In");
     setWindowTitle(QStringLiteral("加油单录入"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     resize(600, 340);
 
     // A list that cannot be read stays empty; the form still opens.
@@ -85,8 +84,8 @@ TfrmJY_In::TfrmJY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     layout->addWidget(group);
     layout->addStretch();
     layout->addLayout(saveAndExitRow(this, saveButton, exitButton));
-    chainTabOrder({date, fleet, car, driver, reading, grade, price, quantity, amount, cardPayment, card, cashPayment,
-                   payMethod, station, remark, saveButton, exitButton});
+    chainTabOrder({date, fleet, car, driver, reading, grade, price, quantity, amount, cardPayment, card,
+                   cashPayment, payMethod, station, remark, saveButton, exitButton});
 
     narrowCarsByFleet(this, ctx_, prompter_, fleet, car);
     connect(car, &LookupBox::chosen, this, &TfrmJY_In::carChosen);
@@ -120,23 +119,12 @@ TfrmJY_In::TfrmJY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     });
     connect(saveButton, &QPushButton::clicked, this, &TfrmJY_In::BitBtn1Click);
 
-    previewer = [this](const PageLayout& layout) { showPrintPreview(ctx_, prompter_, layout, this); };
     date->setDate(toQDate(ctx_.session.loginDate));
-    keys_ = new EntryKeys(this, prompter_);
+    finishFields();
 }
 
-void TfrmJY_In::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (initialised_)
-        return;
-    initialised_ = true;
-    guarded(this, prompter_, ctx_.log, [&] { myNew(); });
-    keys_->markClean();
-}
-
-void TfrmJY_In::done(int result) {
-    initialised_ = false;
-    QDialog::done(savedSome_ ? QDialog::Accepted : result);
+void TfrmJY_In::fillOnOpen() {
+    myNew();
 }
 
 void TfrmJY_In::myNew() {
@@ -215,10 +203,18 @@ void TfrmJY_In::BitBtn1Click() {
     // A refuel is never modified: every save is a new document.
     afterDocumentSave(this, prompter_, ctx_.log, saved, false,
                       {QStringLiteral("加油单"),
-                       {{"FName", fleet}, {"CarNum", car}, {"DName", driver}, {"CarLC", reading}, {"JYType", grade},
-                        {"M_Count", quantity}, {"M_Price", price}, {"M_JY", amount}, {"YNum", card},
+                       {{"FName", fleet},
+                        {"CarNum", car},
+                        {"DName", driver},
+                        {"CarLC", reading},
+                        {"JYType", grade},
+                        {"M_Count", quantity},
+                        {"M_Price", price},
+                        {"M_JY", amount},
+                        {"YNum", card},
                         {"MType", payMethod}},
-                       [this] { return PrintJY(ctx_.db, Filter().equals("theNum", newNumber_)); }, previewer,
+                       [this] { return PrintJY(ctx_.db, Filter().equals("theNum", newNumber_)); },
+                       previewer,
                        [this] {
                            myNew();
                            keys_->markClean();

@@ -7,6 +7,7 @@
 
 #include "core/costs/refuels.h"
 #include "core/printing/pagelayout.h"
+#include "ui/data/documentform.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -20,7 +21,7 @@ class EntryKeys;
 class LookupBox;
 class Prompter;
 
-class TfrmJY_In : public QDialog {
+class TfrmJY_In : public DocumentForm {
     Q_OBJECT
 public:
     TfrmJY_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
@@ -32,9 +33,6 @@ public:
     void myNew();
     // "保存"
     void BitBtn1Click();
-
-    // Shows the new document's form; tests replace it.
-    std::function<void(const PageLayout&)> previewer;
 
     QDateEdit* date;
     LookupBox* fleet;
@@ -55,22 +53,13 @@ public:
     QPushButton* saveButton;
     QPushButton* exitButton;
 
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void fillOnOpen() override;
     RefuelForm readForm() const;
     void carChosen(const QString& car);
     void cardChosen(const QString& card);
 
-    AppContext& ctx_;
-    Prompter& prompter_;
     std::string newNumber_;
-    bool initialised_ = false;
-    bool savedSome_ = false;
-    EntryKeys* keys_ = nullptr;
 };
 
 } // namespace korvane

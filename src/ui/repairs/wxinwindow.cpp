@@ -48,18 +48,19 @@ class PartCellDelegate : public QStyledItemDelegate {
 public:
     explicit PartCellDelegate(TfrmWX_In* form) : QStyledItemDelegate(form), form_(form) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
         auto* e = new QLineEdit(parent);
         e->setFrame(false);
         if (index.column() == TfrmWX_In::Price || index.column() == TfrmWX_In::Count) {
             e->setMaxLength(10);
-            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+            e->setValidator(
+                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
         }
         e->installEventFilter(form_);
         editing_ = index;
-        connect(e, &QLineEdit::textEdited, this, [this, e] {
-            const_cast<PartCellDelegate*>(this)->commitData(e);
-        });
+        connect(e, &QLineEdit::textEdited, this,
+                [this, e] { const_cast<PartCellDelegate*>(this)->commitData(e); });
         return e;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -92,10 +93,9 @@ private:
 };
 
 TfrmWX_In::TfrmWX_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), prompter_(prompter) {
+    : DocumentForm(ctx, prompter, parent) {
     setObjectName("TfrmWX_In");
     setWindowTitle(QStringLiteral("维修单录入"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     resize(760, 680);
 
     // A list that cannot be read stays empty; the form still opens.
@@ -124,7 +124,8 @@ TfrmWX_In::TfrmWX_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     for (int c : {1, 3, 5})
         hg->setColumnStretch(c, 1);
 
-    auto* parts = new QGroupBox(QStringLiteral("配件信息 可以直接录入配件信息或录入配件名称首字母按回车..."), this);
+    auto* parts =
+        new QGroupBox(QStringLiteral("配件信息 可以直接录入配件信息或录入配件名称首字母按回车..."), this);
     grid = new QTableWidget(kRepairLineCount, ColumnCount, parts);
     grid->setObjectName("StringGrid1");
     delegate_ = new PartCellDelegate(this);
@@ -173,8 +174,8 @@ TfrmWX_In::TfrmWX_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     layout->addWidget(parts, 1);
     layout->addWidget(money);
     layout->addLayout(buttons);
-    const QList<QWidget*> order = {repairDate, fleet, car,     driver, odometer,   shop,      grid,
-                                   labour,     payMethod, remark, saveButton, exitButton};
+    const QList<QWidget*> order = {repairDate, fleet,  car,       driver, odometer,   shop,
+                                   grid,       labour, payMethod, remark, saveButton, exitButton};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -194,10 +195,9 @@ TfrmWX_In::TfrmWX_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     connect(saveButton, &QPushButton::clicked, this, &TfrmWX_In::BitBtn1Click);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    previewer = [this](const PageLayout& layout) { showPrintPreview(ctx_, prompter_, layout, this); };
     repairDate->setDate(toQDate(ctx_.session.loginDate));
     myStringLoad();
-    keys_ = new EntryKeys(this, prompter_);
+    finishFields();
 }
 
 void TfrmWX_In::setDocumentNumber(const std::string& number) {
@@ -205,25 +205,11 @@ void TfrmWX_In::setDocumentNumber(const std::string& number) {
     modifying_ = !number.empty();
 }
 
-void TfrmWX_In::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Once per opening: a window restored after minimising keeps what was typed.
-    if (initialised_)
-        return;
-    initialised_ = true;
-    guarded(this, prompter_, ctx_.log, [&] {
-        if (modifying())
-            myLoad();
-        else
-            myNew();
-    });
-    keys_->markClean();
-}
-
-void TfrmWX_In::done(int result) {
-    initialised_ = false;
-    // Documents saved before the user left with 退出 still count.
-    QDialog::done(savedSome_ ? QDialog::Accepted : result);
+void TfrmWX_In::fillOnOpen() {
+    if (modifying())
+        myLoad();
+    else
+        myNew();
 }
 
 void TfrmWX_In::myStringLoad() {
@@ -283,7 +269,12 @@ void TfrmWX_In::myLoad() {
 
 RepairLine TfrmWX_In::lineAt(int row) const {
     auto text = [&](int c) { return ss(grid->item(row, c) ? grid->item(row, c)->text() : QString()); };
-    return {text(Name), text(Unit), text(Price), text(Count), text(Amount), text(Remark),
+    return {text(Name),
+            text(Unit),
+            text(Price),
+            text(Count),
+            text(Amount),
+            text(Remark),
             text(PartId).empty() ? 0 : std::stoll(text(PartId))};
 }
 
@@ -359,7 +350,8 @@ void TfrmWX_In::myFindPJ(int row) {
         if (std::int64_t id = lineAt(r).partId)
             inDocument.push_back(id);
     std::vector<PartRow> found;
-    if (!guarded(this, prompter_, ctx_.log, [&] { found = korvane::myFindPJ(ctx_.db, lineAt(row).name, inDocument); }))
+    if (!guarded(this, prompter_, ctx_.log,
+                 [&] { found = korvane::myFindPJ(ctx_.db, lineAt(row).name, inDocument); }))
         return;
     if (found.empty()) {
         prompter_.message(this, QStringLiteral("配件 不存在，请直接录入配件信息！"));
@@ -390,11 +382,21 @@ void TfrmWX_In::gridEnter(int row, int column) {
         return;
     }
     switch (column) {
-    case Name: goToCell(row, l.partId ? Count : Unit); break;
-    case Unit: goToCell(row, Price); break;
-    case Price: goToCell(row, Count); break;
-    case Count: goToCell(row, l.partId ? Amount : Remark); break;
-    default: goToCell(row + 1, Name); break;
+    case Name:
+        goToCell(row, l.partId ? Count : Unit);
+        break;
+    case Unit:
+        goToCell(row, Price);
+        break;
+    case Price:
+        goToCell(row, Count);
+        break;
+    case Count:
+        goToCell(row, l.partId ? Amount : Remark);
+        break;
+    default:
+        goToCell(row + 1, Name);
+        break;
     }
 }
 
@@ -414,7 +416,8 @@ bool TfrmWX_In::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmWX_In::carChosen(const QString& carNum) {
     std::optional<RepairProposal> p;
-    if (!carNum.isEmpty() && !guarded(this, prompter_, ctx_.log, [&] { p = proposeForRepairCar(ctx_.db, ss(carNum)); }))
+    if (!carNum.isEmpty() &&
+        !guarded(this, prompter_, ctx_.log, [&] { p = proposeForRepairCar(ctx_.db, ss(carNum)); }))
         return;
     driver->setValue(p ? qs(p->driver) : QString());
     odometer->setText(p ? qs(p->odometer) : QString());
@@ -439,8 +442,8 @@ RepairForm TfrmWX_In::readForm() const {
 
 QWidget* TfrmWX_In::widgetFor(const std::string& column) const {
     const std::pair<const char*, QWidget*> fields[] = {
-        {"FName", fleet}, {"CarNum", car}, {"DName", driver}, {"CarLC", odometer},
-        {"MGS", labour},  {"MType", payMethod},
+        {"FName", fleet},    {"CarNum", car}, {"DName", driver},
+        {"CarLC", odometer}, {"MGS", labour}, {"MType", payMethod},
     };
     for (const auto& [name, widget] : fields)
         if (column == name)
@@ -455,7 +458,8 @@ void TfrmWX_In::BitBtn1Click() {
     if (refuseUnacceptedField(this, prompter_))
         return;
     Saved<RepairRow> saved;
-    if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveRepair(ctx_.db, ctx_.session, readForm(), number_); }))
+    if (!guarded(this, prompter_, ctx_.log,
+                 [&] { saved = saveRepair(ctx_.db, ctx_.session, readForm(), number_); }))
         return;
     if (saved.refused()) {
         prompter_.message(this, qs(saved.message));

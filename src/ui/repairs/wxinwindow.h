@@ -8,6 +8,7 @@
 #include "core/masterdata/finders.h"
 #include "core/printing/pagelayout.h"
 #include "core/repairs/wxentry.h"
+#include "ui/data/documentform.h"
 
 class QDateEdit;
 class QLineEdit;
@@ -22,7 +23,7 @@ class LookupBox;
 class Prompter;
 class PartCellDelegate;
 
-class TfrmWX_In : public QDialog {
+class TfrmWX_In : public DocumentForm {
     Q_OBJECT
 public:
     // The grid's columns; the part's ID is kept in the hidden last one.
@@ -53,9 +54,6 @@ public:
     RepairLine lineAt(int row) const;
     void putLine(int row, const RepairLine& line);
 
-    // Shows the new document's form; tests replace it.
-    std::function<void(const PageLayout&)> previewer;
-
     QDateEdit* repairDate;
     LookupBox* fleet;
     LookupBox* car;
@@ -71,13 +69,11 @@ public:
     QPushButton* saveButton;
     QPushButton* exitButton;
 
-    void done(int result) override;
-
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fillOnOpen() override;
     friend class PartCellDelegate;
     RepairForm readForm() const;
     QWidget* widgetFor(const std::string& column) const;
@@ -88,15 +84,10 @@ private:
     void goToCell(int row, int column);
     void carChosen(const QString& carNum);
 
-    AppContext& ctx_;
-    Prompter& prompter_;
     std::string number_;
     bool modifying_ = false;
     std::string newNumber_;
-    bool initialised_ = false;
-    bool savedSome_ = false;
     bool settling_ = false;
-    EntryKeys* keys_ = nullptr;
     PartCellDelegate* delegate_ = nullptr;
 };
 

@@ -22,10 +22,9 @@
 namespace korvane {
 
 TfrmYB_In::TfrmYB_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), prompter_(prompter) {
+    : DocumentForm(ctx, prompter, parent) {
     setObjectName("TfrmYB_In");
     setWindowTitle(QStringLiteral("燃油补贴单录入"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     resize(560, 220);
 
     for (LookupList l : {LookupList::Department, LookupList::PayType})
@@ -62,7 +61,8 @@ TfrmYB_In::TfrmYB_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);
-    const QList<QWidget*> order = {subsidyDate, department, person, amount, payMethod, remark, saveButton, exitButton};
+    const QList<QWidget*> order = {subsidyDate, department, person,     amount,
+                                   payMethod,   remark,     saveButton, exitButton};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -70,28 +70,15 @@ TfrmYB_In::TfrmYB_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     connect(saveButton, &QPushButton::clicked, this, &TfrmYB_In::BitBtn1Click);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    previewer = [this](const PageLayout& layout) { showPrintPreview(ctx_, prompter_, layout, this); };
     subsidyDate->setDate(toQDate(ctx_.session.loginDate));
-    keys_ = new EntryKeys(this, prompter_);
+    finishFields();
 }
 
-void TfrmYB_In::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (initialised_)
-        return;
-    initialised_ = true;
-    guarded(this, prompter_, ctx_.log, [&] {
-        if (key_ == 0)
-            myNew();
-        else
-            myLoad();
-    });
-    keys_->markClean();
-}
-
-void TfrmYB_In::done(int result) {
-    initialised_ = false;
-    QDialog::done(savedSome_ ? QDialog::Accepted : result);
+void TfrmYB_In::fillOnOpen() {
+    if (key_ == 0)
+        myNew();
+    else
+        myLoad();
 }
 
 void TfrmYB_In::departmentChosen(const QString& name) {
@@ -145,7 +132,8 @@ void TfrmYB_In::BitBtn1Click() {
     if (refuseUnacceptedField(this, prompter_))
         return;
     Saved<SubsidyRow> saved;
-    if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveSubsidy(ctx_.db, ctx_.session, readForm(), key_); }))
+    if (!guarded(this, prompter_, ctx_.log,
+                 [&] { saved = saveSubsidy(ctx_.db, ctx_.session, readForm(), key_); }))
         return;
     savedSome_ = savedSome_ || saved.stored();
     if (saved.stored() && key_ == 0)

@@ -7,6 +7,7 @@
 #include "core/printing/pagelayout.h"
 #include "core/repairs/ybentry.h"
 #include "ui/data/doclistwindow.h"
+#include "ui/data/documentform.h"
 #include "ui/data/entryfields.h"
 
 class QDateEdit;
@@ -18,7 +19,7 @@ namespace korvane {
 class EntryKeys;
 class LookupBox;
 
-class TfrmYB_In : public QDialog {
+class TfrmYB_In : public DocumentForm {
     Q_OBJECT
 public:
     TfrmYB_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
@@ -33,9 +34,6 @@ public:
     // "保存"
     void BitBtn1Click();
 
-    // Shows the new document's form; tests replace it.
-    std::function<void(const PageLayout&)> previewer;
-
     QDateEdit* subsidyDate;
     LookupBox* department;
     LookupBox* person;
@@ -45,24 +43,15 @@ public:
     QPushButton* saveButton;
     QPushButton* exitButton;
 
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void fillOnOpen() override;
     SubsidyForm readForm() const;
     ColumnFields columnFields() const;
     // The persons of the department shown; the person chosen is given up.
     void departmentChosen(const QString& name);
 
-    AppContext& ctx_;
-    Prompter& prompter_;
     std::int64_t key_ = 0;
     std::string newNumber_;
-    bool initialised_ = false;
-    bool savedSome_ = false;
-    EntryKeys* keys_ = nullptr;
 };
 
 class TfrmYB_M : public DocListWindow {

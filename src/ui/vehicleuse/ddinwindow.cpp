@@ -23,10 +23,9 @@
 namespace korvane {
 
 TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), prompter_(prompter) {
+    : DocumentForm(ctx, prompter, parent) {
     setObjectName("TfrmDD_In");
     setWindowTitle(QStringLiteral("用车单录入"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     resize(870, 390);
 
     // The lists of the form.
@@ -101,8 +100,8 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     layout->addWidget(trip_);
     layout->addLayout(buttons);
     // Tab and Enter go through the fields as they stand, line by line.
-    QList<QWidget*> order = {useDate, kind, fleet, car, driver, department, user, matter, tolls, parking,
-                             other, explanation, remark};
+    QList<QWidget*> order = {useDate, kind,  fleet,   car,   driver,      department, user,
+                             matter,  tolls, parking, other, explanation, remark};
     order << trip_->keyOrder() << saveButton << exitButton;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -113,9 +112,8 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     connect(saveButton, &QPushButton::clicked, this, &TfrmDD_In::BitBtn1Click);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    previewer = [this](const PageLayout& layout) { showPrintPreview(ctx_, prompter_, layout, this); };
     useDate->setDate(toQDate(ctx_.session.loginDate));
-    keys_ = new EntryKeys(this, prompter_);
+    finishFields();
 }
 
 void TfrmDD_In::setFromApplication(const std::string& applicationNumber, const TripForm& prefill) {
@@ -125,29 +123,13 @@ void TfrmDD_In::setFromApplication(const std::string& applicationNumber, const T
     fill(prefill);
 }
 
-void TfrmDD_In::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Once per opening: a window restored after minimising is shown again
-    // and must keep what was typed.
-    if (initialised_)
-        return;
-    initialised_ = true;
-    guarded(this, prompter_, ctx_.log, [&] {
-        if (!fromApplication_) {
-            if (key_ == 0)
-                myNew();
-            else
-                myLoad();
-        }
-    });
-    keys_->markClean();
-}
-
-void TfrmDD_In::done(int result) {
-    initialised_ = false;
-    // Documents saved before the user left with 退出 still count: the caller
-    // refreshes its list.
-    QDialog::done(savedSome_ ? QDialog::Accepted : result);
+void TfrmDD_In::fillOnOpen() {
+    if (!fromApplication_) {
+        if (key_ == 0)
+            myNew();
+        else
+            myLoad();
+    }
 }
 
 void TfrmDD_In::myNew() {
@@ -239,25 +221,44 @@ void TfrmDD_In::carChosen(const QString& chosen) {
 
 QWidget* TfrmDD_In::widgetFor(TripField field) const {
     switch (field) {
-    case TripField::Kind: return kind;
-    case TripField::Fleet: return fleet;
-    case TripField::Car: return car;
-    case TripField::Driver: return driver;
-    case TripField::Department: return department;
-    case TripField::User: return user;
-    case TripField::Matter: return matter;
-    case TripField::FromPlace: return fromPlace;
-    case TripField::StartReading: return startReading;
-    case TripField::Destination: return destination;
-    case TripField::BackPlace: return backPlace;
-    case TripField::ReturnReading: return returnReading;
-    case TripField::FromDate: return fromDate;
-    case TripField::FromHour: return fromHour;
-    case TripField::BackHour: return backHour;
-    case TripField::Tolls: return tolls;
-    case TripField::Parking: return parking;
-    case TripField::Other: return other;
-    case TripField::None: break;
+    case TripField::Kind:
+        return kind;
+    case TripField::Fleet:
+        return fleet;
+    case TripField::Car:
+        return car;
+    case TripField::Driver:
+        return driver;
+    case TripField::Department:
+        return department;
+    case TripField::User:
+        return user;
+    case TripField::Matter:
+        return matter;
+    case TripField::FromPlace:
+        return fromPlace;
+    case TripField::StartReading:
+        return startReading;
+    case TripField::Destination:
+        return destination;
+    case TripField::BackPlace:
+        return backPlace;
+    case TripField::ReturnReading:
+        return returnReading;
+    case TripField::FromDate:
+        return fromDate;
+    case TripField::FromHour:
+        return fromHour;
+    case TripField::BackHour:
+        return backHour;
+    case TripField::Tolls:
+        return tolls;
+    case TripField::Parking:
+        return parking;
+    case TripField::Other:
+        return other;
+    case TripField::None:
+        break;
     }
     return nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "core/printing/pagelayout.h"
 #include "core/vehicleuse/ddentry.h"
+#include "ui/data/documentform.h"
 #include "ui/vehicleuse/tripfields.h"
 
 class QDateEdit;
@@ -21,7 +22,7 @@ class EntryKeys;
 class LookupBox;
 class Prompter;
 
-class TfrmDD_In : public QDialog {
+class TfrmDD_In : public DocumentForm {
     Q_OBJECT
 public:
     TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
@@ -36,9 +37,6 @@ public:
     void myLoad();
     // "保存"
     void BitBtn1Click();
-
-    // Shows the new document's form; tests replace it.
-    std::function<void(const PageLayout&)> previewer;
 
     // The controls, for tests.
     QDateEdit* useDate;
@@ -71,29 +69,17 @@ public:
 
     std::int64_t documentKey() const { return key_; }
     const std::string& newNumber() const { return newNumber_; }
-    // Whether a document was saved since the form was opened.
-    bool savedSome() const { return savedSome_; }
-    EntryKeys* keys() const { return keys_; }
-
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
+    void fillOnOpen() override;
     TripForm readForm() const;
     void fill(const TripForm& form);
     void carChosen(const QString& car);
     QWidget* widgetFor(TripField field) const;
 
-    AppContext& ctx_;
-    Prompter& prompter_;
     std::int64_t key_ = 0;
     std::string newNumber_;
     bool fromApplication_ = false;
-    bool initialised_ = false;
-    bool savedSome_ = false;
-    EntryKeys* keys_ = nullptr;
     TripGroup* trip_ = nullptr;
     FleetAndDepartment lookups_{};
     std::string sourceApplication_;

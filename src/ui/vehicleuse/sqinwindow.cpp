@@ -21,10 +21,9 @@
 namespace korvane {
 
 TfrmSQ_In::TfrmSQ_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), prompter_(prompter) {
+    : DocumentForm(ctx, prompter, parent) {
     setObjectName("TfrmSQ_In");
     setWindowTitle(QStringLiteral("申请单录入"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     resize(820, 330);
 
     // A list that cannot be read stays empty; the form still opens.
@@ -75,7 +74,8 @@ TfrmSQ_In::TfrmSQ_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     layout->addWidget(request);
     layout->addWidget(trip);
     layout->addLayout(buttons);
-    QList<QWidget*> order = {applicationDate, kind, fleet, car, driver, department, applicant, matter, remark};
+    QList<QWidget*> order = {applicationDate, kind,      fleet,  car,   driver,
+                             department,      applicant, matter, remark};
     order << trip->keyOrder() << saveButton << exitButton;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -87,31 +87,15 @@ TfrmSQ_In::TfrmSQ_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     connect(saveButton, &QPushButton::clicked, this, &TfrmSQ_In::BitBtn1Click);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    previewer = [this](const PageLayout& layout) { showPrintPreview(ctx_, prompter_, layout, this); };
     applicationDate->setDate(toQDate(ctx_.session.loginDate));
-    keys_ = new EntryKeys(this, prompter_);
+    finishFields();
 }
 
-void TfrmSQ_In::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Once per opening: a window restored after minimising keeps what was typed.
-    if (initialised_)
-        return;
-    initialised_ = true;
-    guarded(this, prompter_, ctx_.log, [&] {
-        if (key_ == 0)
-            myNew();
-        else
-            myLoad();
-    });
-    keys_->markClean();
-}
-
-void TfrmSQ_In::done(int result) {
-    initialised_ = false;
-    // Applications saved before the user left with 退出 still count: the
-    // caller refreshes its list.
-    QDialog::done(savedSome_ ? QDialog::Accepted : result);
+void TfrmSQ_In::fillOnOpen() {
+    if (key_ == 0)
+        myNew();
+    else
+        myLoad();
 }
 
 void TfrmSQ_In::myNew() {
@@ -190,7 +174,8 @@ void TfrmSQ_In::BitBtn1Click() {
     if (refuseUnacceptedField(this, prompter_))
         return;
     Saved<ApplicationRow> saved;
-    if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveApplication(ctx_.db, ctx_.session, readForm(), key_); }))
+    if (!guarded(this, prompter_, ctx_.log,
+                 [&] { saved = saveApplication(ctx_.db, ctx_.session, readForm(), key_); }))
         return;
     savedSome_ = savedSome_ || saved.stored();
     if (saved.stored() && key_ == 0)

@@ -6,6 +6,7 @@
 
 #include "core/printing/pagelayout.h"
 #include "core/vehicleuse/sqentry.h"
+#include "ui/data/documentform.h"
 #include "ui/vehicleuse/tripfields.h"
 
 class QDateEdit;
@@ -19,7 +20,7 @@ class EntryKeys;
 class LookupBox;
 class Prompter;
 
-class TfrmSQ_In : public QDialog {
+class TfrmSQ_In : public DocumentForm {
     Q_OBJECT
 public:
     TfrmSQ_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
@@ -34,9 +35,6 @@ public:
     // "保存"
     void BitBtn1Click();
 
-    // Shows the new application's form; tests replace it.
-    std::function<void(const PageLayout&)> previewer;
-
     QDateEdit* applicationDate;
     LookupBox* kind;
     LookupBox* fleet;
@@ -50,22 +48,13 @@ public:
     QPushButton* saveButton;
     QPushButton* exitButton;
 
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void fillOnOpen() override;
     ApplicationForm readForm() const;
     ColumnFields columnFields() const;
 
-    AppContext& ctx_;
-    Prompter& prompter_;
     std::int64_t key_ = 0;
     std::string newNumber_;
-    bool initialised_ = false;
-    bool savedSome_ = false;
-    EntryKeys* keys_ = nullptr;
     FleetAndDepartment lookups_{};
 };
 

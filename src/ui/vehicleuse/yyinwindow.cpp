@@ -21,10 +21,9 @@
 namespace korvane {
 
 TfrmYY_In::TfrmYY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), ctx_(ctx), prompter_(prompter) {
+    : DocumentForm(ctx, prompter, parent) {
     setObjectName("TfrmYY_In");
     setWindowTitle(QStringLiteral("营运单录入"));
-    setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
     resize(870, 450);
 
     // A list that cannot be read stays empty; the form still opens.
@@ -95,8 +94,8 @@ TfrmYY_In::TfrmYY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     layout->addWidget(run);
     layout->addWidget(trip);
     layout->addLayout(buttons);
-    QList<QWidget*> order = {date, type, fleet, car, driver, customer, goods, fare, payMethod, fuel, tolls,
-                             parking, wash, etc, upkeep, lodging, meals, other, explanation, remark};
+    QList<QWidget*> order = {date,  type,    fleet, car, driver, customer, goods, fare,  payMethod,   fuel,
+                             tolls, parking, wash,  etc, upkeep, lodging,  meals, other, explanation, remark};
     order << trip->keyOrder() << saveButton << exitButton;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -108,9 +107,8 @@ TfrmYY_In::TfrmYY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
     connect(saveButton, &QPushButton::clicked, this, &TfrmYY_In::BitBtn1Click);
     connect(exitButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    previewer = [this](const PageLayout& layout) { showPrintPreview(ctx_, prompter_, layout, this); };
     date->setDate(toQDate(ctx_.session.loginDate));
-    keys_ = new EntryKeys(this, prompter_);
+    finishFields();
 }
 
 std::vector<std::pair<const char*, QLineEdit*>> TfrmYY_In::amounts() const {
@@ -118,25 +116,11 @@ std::vector<std::pair<const char*, QLineEdit*>> TfrmYY_In::amounts() const {
             {"M_ETC", etc}, {"M_WB", upkeep}, {"M_ZS", lodging}, {"M_CY", meals},   {"M_QT", other}};
 }
 
-void TfrmYY_In::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    // Once per opening: a window restored after minimising keeps what was typed.
-    if (initialised_)
-        return;
-    initialised_ = true;
-    guarded(this, prompter_, ctx_.log, [&] {
-        if (key_ == 0)
-            myNew();
-        else
-            myLoad();
-    });
-    keys_->markClean();
-}
-
-void TfrmYY_In::done(int result) {
-    initialised_ = false;
-    // Documents saved before the user left with 退出 still count.
-    QDialog::done(savedSome_ ? QDialog::Accepted : result);
+void TfrmYY_In::fillOnOpen() {
+    if (key_ == 0)
+        myNew();
+    else
+        myLoad();
 }
 
 void TfrmYY_In::myNew() {
@@ -169,8 +153,8 @@ void TfrmYY_In::myLoad() {
     customer->setValue(qs(f->customer));
     goods->setText(qs(f->goods));
     payMethod->setValue(qs(f->payMethod));
-    const std::string* stored[] = {&f->fare, &f->fuel, &f->tolls, &f->parking, &f->wash,
-                                   &f->etc,  &f->upkeep, &f->lodging, &f->meals, &f->other};
+    const std::string* stored[] = {&f->fare, &f->fuel,   &f->tolls,   &f->parking, &f->wash,
+                                   &f->etc,  &f->upkeep, &f->lodging, &f->meals,   &f->other};
     const auto fields = amounts();
     for (std::size_t i = 0; i < fields.size(); ++i)
         fields[i].second->setText(qs(*stored[i]));
@@ -200,8 +184,8 @@ OperationForm TfrmYY_In::readForm() const {
     f.customer = ss(customer->value());
     f.goods = ss(goods->text());
     f.payMethod = ss(payMethod->value());
-    std::string* typed[] = {&f.fare, &f.fuel, &f.tolls, &f.parking, &f.wash,
-                            &f.etc,  &f.upkeep, &f.lodging, &f.meals, &f.other};
+    std::string* typed[] = {&f.fare, &f.fuel,   &f.tolls,   &f.parking, &f.wash,
+                            &f.etc,  &f.upkeep, &f.lodging, &f.meals,   &f.other};
     const auto fields = amounts();
     for (std::size_t i = 0; i < fields.size(); ++i)
         *typed[i] = ss(fields[i].second->text());
@@ -234,11 +218,21 @@ void TfrmYY_In::carChosen(const QString& chosen) {
 
 ColumnFields TfrmYY_In::columnFields() const {
     ColumnFields fields = {
-        {"YYType", type},             {"CDName", fleet},                {"CarNum", car},
-        {"DName", driver},            {"GName", customer},              {"HName", goods},
-        {"MType", payMethod},         {"BName", trip->fromPlace},       {"BCount", trip->startReading},
-        {"MName", trip->destination}, {"FName", trip->backPlace},       {"BDate", trip->fromDate},
-        {"BTime", trip->fromHour},    {"FCount", trip->returnReading},  {"FTime", trip->backHour},
+        {"YYType", type},
+        {"CDName", fleet},
+        {"CarNum", car},
+        {"DName", driver},
+        {"GName", customer},
+        {"HName", goods},
+        {"MType", payMethod},
+        {"BName", trip->fromPlace},
+        {"BCount", trip->startReading},
+        {"MName", trip->destination},
+        {"FName", trip->backPlace},
+        {"BDate", trip->fromDate},
+        {"BTime", trip->fromHour},
+        {"FCount", trip->returnReading},
+        {"FTime", trip->backHour},
     };
     for (const auto& [column, field] : amounts())
         fields.emplace_back(column, field);
@@ -249,7 +243,8 @@ void TfrmYY_In::BitBtn1Click() {
     if (refuseUnacceptedField(this, prompter_))
         return;
     Saved<OperationRow> saved;
-    if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveOperation(ctx_.db, ctx_.session, readForm(), key_); }))
+    if (!guarded(this, prompter_, ctx_.log,
+                 [&] { saved = saveOperation(ctx_.db, ctx_.session, readForm(), key_); }))
         return;
     savedSome_ = savedSome_ || saved.stored();
     if (saved.stored() && key_ == 0)

@@ -6,6 +6,7 @@
 
 #include "core/printing/pagelayout.h"
 #include "core/vehicleuse/yyentry.h"
+#include "ui/data/documentform.h"
 #include "ui/vehicleuse/tripfields.h"
 
 class QDateEdit;
@@ -19,7 +20,7 @@ class EntryKeys;
 class LookupBox;
 class Prompter;
 
-class TfrmYY_In : public QDialog {
+class TfrmYY_In : public DocumentForm {
     Q_OBJECT
 public:
     TfrmYY_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
@@ -33,9 +34,6 @@ public:
     void myLoad();
     // "保存"
     void BitBtn1Click();
-
-    // Shows the new document's form; tests replace it.
-    std::function<void(const PageLayout&)> previewer;
 
     QDateEdit* date;
     LookupBox* type;
@@ -61,25 +59,16 @@ public:
     QPushButton* saveButton;
     QPushButton* exitButton;
 
-    void done(int result) override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    void fillOnOpen() override;
     OperationForm readForm() const;
     ColumnFields columnFields() const;
     void carChosen(const QString& car);
     // The ten amount fields with their columns, in the form's order.
     std::vector<std::pair<const char*, QLineEdit*>> amounts() const;
 
-    AppContext& ctx_;
-    Prompter& prompter_;
     std::int64_t key_ = 0;
     std::string newNumber_;
-    bool initialised_ = false;
-    bool savedSome_ = false;
-    EntryKeys* keys_ = nullptr;
     FleetAndDepartment lookups_{};
 };
 
