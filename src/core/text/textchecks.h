@@ -1,13 +1,18 @@
 // Small checks of typed text shared by the editors.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "core/text/refusal.h"
 
 namespace korvane {
 
 // Empty, or only blanks, tabs and line breaks: a required field left empty.
-inline bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\r\n") == std::string_view::npos; }
+inline bool isBlank(std::string_view text) {
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
 
 // Characters of a UTF-8 text (continuation bytes are not counted): what a
 // column's width limits.
@@ -26,6 +31,25 @@ inline std::string emptyChoice(std::string_view name) {
 }
 inline std::string emptyTyped(std::string_view name) {
     return std::string(name) + " 不能为空！请录入 " + std::string(name) + "！";
+}
+
+// A required field of an entry form: its value, its name in the refusal,
+// typed (请录入) or chosen from a list (请选择), and the column whose field
+// then takes the focus.
+struct RequiredField {
+    const std::string& value;
+    const char* name;
+    bool typed;
+    const char* column;
+};
+
+// The refusal of the first empty field, in the order given; none when all
+// are filled.
+inline Refusal firstEmpty(std::initializer_list<RequiredField> fields) {
+    for (const RequiredField& f : fields)
+        if (f.value.empty())
+            return {f.typed ? emptyTyped(f.name) : emptyChoice(f.name), f.column};
+    return {};
 }
 
 } // namespace korvane

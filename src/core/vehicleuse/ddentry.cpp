@@ -28,6 +28,14 @@ long long asParam(std::int64_t v) { return static_cast<long long>(v); }
 
 std::string tripTime(int hour, int minute) { return formatTime(hour, minute); }
 
+std::string tripTimeColumn(TripField field) {
+    switch (field) {
+    case TripField::FromDate: return "BDate";
+    case TripField::FromHour: return "BTime";
+    default: return "FTime";
+    }
+}
+
 std::optional<long long> tripReading(const std::string& text) {
     if (text.empty() || text.size() > 10)
         return std::nullopt;

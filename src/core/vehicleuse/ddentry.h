@@ -70,6 +70,8 @@ std::string tripTime(int hour, int minute);
 // A typed reading as a whole number of the column's 32-bit range; nothing
 // for an empty text, a text that is no whole number, or one out of range.
 std::optional<long long> tripReading(const std::string& text);
+// The column of the field a refused trip time focuses: BDate, BTime or FTime.
+std::string tripTimeColumn(TripField field);
 // An amount as an entry field shows it: two decimals, more only when the
 // stored amount has them (the field gives back exactly what it got).
 std::string fieldAmount(Money m);

@@ -8,40 +8,32 @@ namespace korvane {
 
 namespace {
 
-long long asParam(std::int64_t v) { return static_cast<long long>(v); }
-
-// The focus of a refused trip time, by column.
-std::string timeField(TripField f) {
-    switch (f) {
-    case TripField::FromDate: return "BDate";
-    case TripField::FromHour: return "BTime";
-    default: return "FTime";
-    }
+long long asParam(std::int64_t v) {
+    return static_cast<long long>(v);
 }
 
 } // namespace
 
 Refusal checkApplication(const ApplicationForm& f) {
     // Every field is required whatever the kind of use.
-    const struct {
-        const std::string& value;
-        const char* name;
-        bool typed;
-        const char* column;
-    } required[] = {
-        {f.kind, "用车类型", false, "SQType"},     {f.fleet, "车队名称", false, "CDName"},
-        {f.car, "车牌号", false, "CarNum"},        {f.driver, "驾驶员", false, "DName"},
-        {f.department, "部门名称", false, "PName"}, {f.applicant, "申请人", false, "PrName"},
-        {f.matter, "具体事宜", true, "DMemo"},     {f.fromPlace, "出发地", true, "BName"},
-        {f.destination, "目的地", true, "MName"},  {f.backPlace, "返回地", true, "FName"},
-    };
-    for (const auto& r : required)
-        if (r.value.empty())
-            return {r.typed ? emptyTyped(r.name) : emptyChoice(r.name), r.column};
+    if (Refusal empty = firstEmpty({
+            {f.kind, "用车类型", false, "SQType"},
+            {f.fleet, "车队名称", false, "CDName"},
+            {f.car, "车牌号", false, "CarNum"},
+            {f.driver, "驾驶员", false, "DName"},
+            {f.department, "部门名称", false, "PName"},
+            {f.applicant, "申请人", false, "PrName"},
+            {f.matter, "具体事宜", true, "DMemo"},
+            {f.fromPlace, "出发地", true, "BName"},
+            {f.destination, "目的地", true, "MName"},
+            {f.backPlace, "返回地", true, "FName"},
+        });
+        empty.refused())
+        return empty;
     TripCheck times =
         checkTripTimes(f.fromDate, f.fromHour, f.fromMinute, f.backDate, f.backHour, f.backMinute, true);
     if (!times.message.empty())
-        return {times.message, timeField(times.focus)};
+        return {times.message, tripTimeColumn(times.focus)};
     return {};
 }
 
@@ -63,9 +55,27 @@ Saved<ApplicationRow> saveApplication(Database& db, const Session& session, cons
     const std::string ft = formatTime(f.backHour, f.backMinute);
     const long long minutes =
         minutesBetween(f.fromDate, f.fromHour, f.fromMinute, f.backDate, f.backHour, f.backMinute);
-    Params common{formatDate(f.applicationDate), f.car, f.driver, f.department, f.applicant, f.matter, f.remark,
-                  f.kind, f.fromPlace, formatDate(f.fromDate), f.fromHour, f.destination, f.backPlace,
-                  formatDate(f.backDate), f.backHour, f.fromMinute, f.backMinute, bt, ft, minutes, f.fleet};
+    Params common{formatDate(f.applicationDate),
+                  f.car,
+                  f.driver,
+                  f.department,
+                  f.applicant,
+                  f.matter,
+                  f.remark,
+                  f.kind,
+                  f.fromPlace,
+                  formatDate(f.fromDate),
+                  f.fromHour,
+                  f.destination,
+                  f.backPlace,
+                  formatDate(f.backDate),
+                  f.backHour,
+                  f.fromMinute,
+                  f.backMinute,
+                  bt,
+                  ft,
+                  minutes,
+                  f.fleet};
     return runTransaction(db, [&] {
         Saved<ApplicationRow> out;
         if (id != 0) {
@@ -76,30 +86,33 @@ Saved<ApplicationRow> saveApplication(Database& db, const Session& session, cons
             }
             Params values = common;
             values.push_back(asParam(id));
-            db.execute("UPDATE USQ SET SQDate = ?, CarNum = ?, DName = ?, PName = ?, PrName = ?, DMemo = ?, "
-                       "Remark = ?, SQType = ?, BName = ?, BDate = ?, BTime = ?, MName = ?, FName = ?, FDate = ?, "
-                       "FTime = ?, BMin = ?, FMin = ?, BT = ?, FT = ?, DMin = ?, CDName = ? WHERE ID = ?",
-                       values);
+            db.execute(
+                "UPDATE USQ SET SQDate = ?, CarNum = ?, DName = ?, PName = ?, PrName = ?, DMemo = ?, "
+                "Remark = ?, SQType = ?, BName = ?, BDate = ?, BTime = ?, MName = ?, FName = ?, FDate = ?, "
+                "FTime = ?, BMin = ?, FMin = ?, BT = ?, FT = ?, DMin = ?, CDName = ? WHERE ID = ?",
+                values);
             out.row.id = id;
             return out;
         }
         out.row.number = NewNum(db, "USQ", session.loginDate);
         Params values{session.loginDateText(), out.row.number, "否", session.currentUser};
         values.insert(values.end(), common.begin(), common.end());
-        out.row.id = db.insert("INSERT INTO USQ (theDate, theNum, theDel, UName, SQDate, CarNum, DName, PName, "
-                               "PrName, DMemo, Remark, SQType, BName, BDate, BTime, MName, FName, FDate, FTime, "
-                               "BMin, FMin, BT, FT, DMin, CDName, theSH, theSHR, SHDate, theYC, YCDate) "
-                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                               "'否', '', '', '否', '')",
-                               values);
+        out.row.id =
+            db.insert("INSERT INTO USQ (theDate, theNum, theDel, UName, SQDate, CarNum, DName, PName, "
+                      "PrName, DMemo, Remark, SQType, BName, BDate, BTime, MName, FName, FDate, FTime, "
+                      "BMin, FMin, BT, FT, DMin, CDName, theSH, theSHR, SHDate, theYC, YCDate) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                      "'否', '', '', '否', '')",
+                      values);
         return out;
     });
 }
 
 namespace {
 
-constexpr const char* kApplicationColumns = "SQDate, SQType, CDName, CarNum, DName, PName, PrName, DMemo, Remark, "
-                                            "BName, BDate, BTime, BMin, MName, FName, FDate, FTime, FMin, theNum";
+constexpr const char* kApplicationColumns =
+    "SQDate, SQType, CDName, CarNum, DName, PName, PrName, DMemo, Remark, "
+    "BName, BDate, BTime, BMin, MName, FName, FDate, FTime, FMin, theNum";
 
 ApplicationForm readApplication(const Query& q) {
     auto date = [&](int col) { return parseDate(q.getText(col)).value_or(Date{}); };
@@ -128,7 +141,8 @@ ApplicationForm readApplication(const Query& q) {
 } // namespace
 
 std::optional<ApplicationForm> loadApplication(Database& db, std::int64_t id) {
-    Query q = db.query(std::string("SELECT ") + kApplicationColumns + " FROM USQ WHERE ID = ?", {asParam(id)});
+    Query q =
+        db.query(std::string("SELECT ") + kApplicationColumns + " FROM USQ WHERE ID = ?", {asParam(id)});
     if (!q.next())
         return std::nullopt;
     return readApplication(q);
@@ -161,7 +175,8 @@ void cancelApproval(Database& db, std::int64_t id) {
 }
 
 std::optional<ApplicationTrip> tripFromApplication(Database& db, std::int64_t id) {
-    Query q = db.query(std::string("SELECT ") + kApplicationColumns + " FROM USQ WHERE ID = ?", {asParam(id)});
+    Query q =
+        db.query(std::string("SELECT ") + kApplicationColumns + " FROM USQ WHERE ID = ?", {asParam(id)});
     if (!q.next())
         return std::nullopt;
     const ApplicationForm a = readApplication(q);

@@ -10,7 +10,9 @@ namespace korvane {
 
 namespace {
 
-long long asParam(std::int64_t v) { return static_cast<long long>(v); }
+long long asParam(std::int64_t v) {
+    return static_cast<long long>(v);
+}
 
 struct AmountField {
     std::string OperationForm::*member;
@@ -32,42 +34,33 @@ constexpr std::array<AmountField, 10> kAmounts{{
     {&OperationForm::meals, "M_CY", "餐饮费"},
 }};
 
-std::string timeField(TripField f) {
-    switch (f) {
-    case TripField::FromDate: return "BDate";
-    case TripField::FromHour: return "BTime";
-    default: return "FTime";
-    }
-}
-
 } // namespace
 
 Refusal checkOperation(const OperationForm& f) {
-    const struct {
-        const std::string& value;
-        const char* name;
-        bool typed;
-        const char* column;
-    } required[] = {
-        {f.type, "营运类型", false, "YYType"},     {f.fleet, "车队名称", false, "CDName"},
-        {f.car, "车牌号", false, "CarNum"},        {f.driver, "驾驶员", false, "DName"},
-        {f.customer, "客户名称", false, "GName"},   {f.goods, "货物名称", true, "HName"},
-        {f.payMethod, "收费方式", false, "MType"},  {f.fromPlace, "出发地", true, "BName"},
-        {f.startReading, "出发里程数", true, "BCount"}, {f.destination, "目的地", true, "MName"},
-        {f.backPlace, "返回地", true, "FName"},
-    };
-    for (const auto& r : required)
-        if (r.value.empty())
-            return {r.typed ? emptyTyped(r.name) : emptyChoice(r.name), r.column};
+    if (Refusal empty = firstEmpty({
+            {f.type, "营运类型", false, "YYType"},
+            {f.fleet, "车队名称", false, "CDName"},
+            {f.car, "车牌号", false, "CarNum"},
+            {f.driver, "驾驶员", false, "DName"},
+            {f.customer, "客户名称", false, "GName"},
+            {f.goods, "货物名称", true, "HName"},
+            {f.payMethod, "收费方式", false, "MType"},
+            {f.fromPlace, "出发地", true, "BName"},
+            {f.startReading, "出发里程数", true, "BCount"},
+            {f.destination, "目的地", true, "MName"},
+            {f.backPlace, "返回地", true, "FName"},
+        });
+        empty.refused())
+        return empty;
     // The order checks, then the return reading, then the moments.
     TripCheck order =
         checkTripTimes(f.fromDate, f.fromHour, f.fromMinute, f.backDate, f.backHour, f.backMinute, true);
     if (!order.message.empty() && order.focus != TripField::BackHour)
-        return {order.message, timeField(order.focus)};
+        return {order.message, tripTimeColumn(order.focus)};
     if (f.returnReading.empty())
         return {emptyTyped("返回里程数"), "FCount"};
     if (!order.message.empty())
-        return {order.message, timeField(order.focus)};
+        return {order.message, tripTimeColumn(order.focus)};
     auto start = tripReading(f.startReading);
     auto back = tripReading(f.returnReading);
     if (!start)
@@ -86,7 +79,8 @@ Refusal checkOperation(const OperationForm& f) {
     return {};
 }
 
-Saved<OperationRow> saveOperation(Database& db, const Session& session, const OperationForm& f, std::int64_t id) {
+Saved<OperationRow> saveOperation(Database& db, const Session& session, const OperationForm& f,
+                                  std::int64_t id) {
     Saved<OperationRow> saved;
     if (Refusal r = checkOperation(f); r.refused()) {
         static_cast<Refusal&>(saved) = r;
@@ -99,18 +93,38 @@ Saved<OperationRow> saveOperation(Database& db, const Session& session, const Op
     return runTransaction(db, [&] {
         auto cb = db.scalar("SELECT M_CB FROM SCar WHERE theNum = ? ORDER BY ID LIMIT 1", {f.car});
         const long long costPerKm = cb && !cb->isNull() ? cb->toInt() : 0;
-        Params values{formatDate(f.date), f.type, f.car, f.driver, f.customer, f.goods, f.payMethod,
-                      f.explanation, f.remark, f.fromPlace, formatDate(f.fromDate), f.fromHour, start,
-                      f.destination, f.backPlace, formatDate(f.backDate), f.backHour, back, costPerKm,
-                      f.fromMinute, f.backMinute, tripTime(f.fromHour, f.fromMinute),
-                      tripTime(f.backHour, f.backMinute), minutes, f.fleet};
+        Params values{formatDate(f.date),
+                      f.type,
+                      f.car,
+                      f.driver,
+                      f.customer,
+                      f.goods,
+                      f.payMethod,
+                      f.explanation,
+                      f.remark,
+                      f.fromPlace,
+                      formatDate(f.fromDate),
+                      f.fromHour,
+                      start,
+                      f.destination,
+                      f.backPlace,
+                      formatDate(f.backDate),
+                      f.backHour,
+                      back,
+                      costPerKm,
+                      f.fromMinute,
+                      f.backMinute,
+                      tripTime(f.fromHour, f.fromMinute),
+                      tripTime(f.backHour, f.backMinute),
+                      minutes,
+                      f.fleet};
         for (const AmountField& a : kAmounts)
             values.push_back(Money::parseOrZero(f.*a.member));
         // The columns of the values, in their order: the fields, then the amounts.
-        std::vector<std::string> columns{"YYDate", "YYType", "CarNum", "DName", "GName", "HName", "MType",
-                                         "DQT", "Remark", "BName", "BDate", "BTime", "BCount", "MName",
-                                         "FName", "FDate", "FTime", "FCount", "M_CB", "BMin", "FMin", "BT",
-                                         "FT", "DMin", "CDName"};
+        std::vector<std::string> columns{"YYDate", "YYType", "CarNum", "DName",  "GName", "HName",  "MType",
+                                         "DQT",    "Remark", "BName",  "BDate",  "BTime", "BCount", "MName",
+                                         "FName",  "FDate",  "FTime",  "FCount", "M_CB",  "BMin",   "FMin",
+                                         "BT",     "FT",     "DMin",   "CDName"};
         for (const AmountField& a : kAmounts)
             columns.emplace_back(a.column);
         Saved<OperationRow> out;
@@ -136,10 +150,11 @@ Saved<OperationRow> saveOperation(Database& db, const Session& session, const Op
 }
 
 std::optional<OperationForm> loadOperation(Database& db, std::int64_t id) {
-    Query q = db.query("SELECT YYDate, YYType, CDName, CarNum, DName, GName, HName, MType, DQT, Remark, BName, "
-                       "BDate, BTime, BMin, BCount, MName, FName, FDate, FTime, FMin, FCount, "
-                       "M_YF, M_RY, M_GL, M_TC, M_QT, M_XC, M_ETC, M_WB, M_ZS, M_CY FROM UYY WHERE ID = ?",
-                       {asParam(id)});
+    Query q =
+        db.query("SELECT YYDate, YYType, CDName, CarNum, DName, GName, HName, MType, DQT, Remark, BName, "
+                 "BDate, BTime, BMin, BCount, MName, FName, FDate, FTime, FMin, FCount, "
+                 "M_YF, M_RY, M_GL, M_TC, M_QT, M_XC, M_ETC, M_WB, M_ZS, M_CY FROM UYY WHERE ID = ?",
+                 {asParam(id)});
     if (!q.next())
         return std::nullopt;
     auto date = [&](int col) { return parseDate(q.getText(col)).value_or(Date{}); };
