@@ -12,12 +12,6 @@
 
 namespace korvane {
 
-LookupBox* costLookup(AppContext& ctx, LookupList list, const QString& name, QWidget* parent) {
-    auto* b = new LookupBox(ctx.lookups, list, parent);
-    b->setFieldName(name);
-    return b;
-}
-
 void narrowCarsByFleet(QWidget* form, AppContext& ctx, Prompter& prompter, LookupBox* fleet, LookupBox* car) {
     FleetAndDepartment{fleet, car, nullptr, nullptr}.connectTo(form, ctx, prompter);
 }

@@ -1,6 +1,5 @@
 // What the cost entry forms share: the fleet that narrows the car list,
-// look-up boxes named for their refusals, the 保存/退出 row and the tab
-// order.
+// the 保存/退出 row and the tab order.
 #pragma once
 
 #include <QString>
@@ -20,8 +19,6 @@ namespace korvane {
 class AppContext;
 class LookupBox;
 class Prompter;
-
-LookupBox* costLookup(AppContext& ctx, LookupList list, const QString& name, QWidget* parent);
 
 // Choosing a fleet gives the car box that fleet's cars (no fleet: every car).
 void narrowCarsByFleet(QWidget* form, AppContext& ctx, Prompter& prompter, LookupBox* fleet, LookupBox* car);

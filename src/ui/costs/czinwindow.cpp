@@ -32,12 +32,12 @@ TfrmCZ_In::TfrmCZ_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
 
     auto* group = new QGroupBox(QStringLiteral("加油卡储值"), this);
     date = entryDate(group, QStringLiteral("储值日期"));
-    card = costLookup(ctx_, LookupList::FuelCard, QStringLiteral("加油卡号"), group);
+    card = namedLookup(ctx_, LookupList::FuelCard, QStringLiteral("加油卡号"), group);
     balance = new QLineEdit(group);
     balance->setReadOnly(true); // every key is swallowed
     balance->setFocusPolicy(Qt::ClickFocus);
     amount = entryNumber(group, true);
-    payMethod = costLookup(ctx_, LookupList::PayType, QStringLiteral("付费方式"), group);
+    payMethod = namedLookup(ctx_, LookupList::PayType, QStringLiteral("付费方式"), group);
     remark = entryText(group, "UCZ", "Remark");
     auto* g = new QGridLayout(group);
     putField(g, 0, 0, QStringLiteral("储值日期："), date);

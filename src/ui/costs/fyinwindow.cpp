@@ -34,13 +34,13 @@ TfrmFY_In::TfrmFY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
 
     auto* group = new QGroupBox(QStringLiteral("费用信息"), this);
     date = entryDate(group, QStringLiteral("付费日期"));
-    fleet = costLookup(ctx_, LookupList::Fleet, QStringLiteral("车队名称"), group);
-    car = costLookup(ctx_, LookupList::Car, QStringLiteral("车牌号"), group);
-    driver = costLookup(ctx_, LookupList::Driver, QStringLiteral("驾驶员"), group);
+    fleet = namedLookup(ctx_, LookupList::Fleet, QStringLiteral("车队名称"), group);
+    car = namedLookup(ctx_, LookupList::Car, QStringLiteral("车牌号"), group);
+    driver = namedLookup(ctx_, LookupList::Driver, QStringLiteral("驾驶员"), group);
     reading = entryNumber(group, false); // a whole reading: no decimal point
-    expense = costLookup(ctx_, LookupList::Expense, QStringLiteral("费用名称"), group);
+    expense = namedLookup(ctx_, LookupList::Expense, QStringLiteral("费用名称"), group);
     amount = entryNumber(group, true);
-    payMethod = costLookup(ctx_, LookupList::PayType, QStringLiteral("付费方式"), group);
+    payMethod = namedLookup(ctx_, LookupList::PayType, QStringLiteral("付费方式"), group);
     remark = entryText(group, "UFY", "Remark");
     auto* g = new QGridLayout(group);
     putField(g, 0, 0, QStringLiteral("付费日期："), date);

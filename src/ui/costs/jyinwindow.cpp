@@ -38,22 +38,22 @@ TfrmJY_In::TfrmJY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
 
     auto* group = new QGroupBox(QStringLiteral("加油信息"), this);
     date = entryDate(group, QStringLiteral("加油日期"));
-    fleet = costLookup(ctx_, LookupList::Fleet, QStringLiteral("车队名称"), group);
-    car = costLookup(ctx_, LookupList::Car, QStringLiteral("车牌号"), group);
-    driver = costLookup(ctx_, LookupList::Driver, QStringLiteral("驾驶员"), group);
+    fleet = namedLookup(ctx_, LookupList::Fleet, QStringLiteral("车队名称"), group);
+    car = namedLookup(ctx_, LookupList::Car, QStringLiteral("车牌号"), group);
+    driver = namedLookup(ctx_, LookupList::Driver, QStringLiteral("驾驶员"), group);
     reading = entryNumber(group, false);
-    grade = costLookup(ctx_, LookupList::Oil, QStringLiteral("油品"), group);
+    grade = namedLookup(ctx_, LookupList::Oil, QStringLiteral("油品"), group);
     price = entryNumber(group, true);
     quantity = entryNumber(group, true);
     amount = entryNumber(group, true);
     cardPayment = new QRadioButton(QStringLiteral("加油卡"), group);
-    card = costLookup(ctx_, LookupList::FuelCard, QStringLiteral("加油卡号"), group);
+    card = namedLookup(ctx_, LookupList::FuelCard, QStringLiteral("加油卡号"), group);
     balance = new QLineEdit(group);
     balance->setReadOnly(true); // every key is swallowed
     balance->setFocusPolicy(Qt::ClickFocus);
     cashPayment = new QRadioButton(QStringLiteral("现    金"), group);
-    payMethod = costLookup(ctx_, LookupList::PayType, QStringLiteral("付费方式"), group);
-    station = costLookup(ctx_, LookupList::Station, QStringLiteral("加油站"), group);
+    payMethod = namedLookup(ctx_, LookupList::PayType, QStringLiteral("付费方式"), group);
+    station = namedLookup(ctx_, LookupList::Station, QStringLiteral("加油站"), group);
     remark = entryText(group, "UJY", "Remark");
     auto* kinds = new QButtonGroup(this);
     kinds->addButton(cardPayment);

@@ -33,12 +33,11 @@
 #include "ui/data/resultmodel.h"
 #include "ui/base/guard.h"
 #include "ui/printing/printpreview.h"
+#include "ui/data/entryfields.h"
 
 namespace korvane {
 
 namespace {
-
-QDate toQDate(const Date& d) { return QDate(d.year, d.month, d.day); }
 
 std::string dateText(const QDateEdit* e) { return ss(e->date().toString("yyyy-MM-dd")); }
 

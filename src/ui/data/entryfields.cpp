@@ -1,8 +1,8 @@
 #include "ui/data/entryfields.h"
 
+#include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
-#include <QDialog>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
@@ -37,6 +37,12 @@ QLineEdit* entryNumber(QWidget* parent, bool decimals) {
     return e;
 }
 
+LookupBox* namedLookup(AppContext& ctx, LookupList list, const QString& name, QWidget* parent) {
+    auto* b = new LookupBox(ctx.lookups, list, parent);
+    b->setFieldName(name);
+    return b;
+}
+
 void putField(QGridLayout* grid, int row, int cell, const QString& caption, QWidget* field, int span) {
     grid->addWidget(new QLabel(caption), row, cell * 2, Qt::AlignRight);
     grid->addWidget(field, row, cell * 2 + 1, 1, span * 2 - 1);
@@ -60,13 +66,14 @@ void FleetAndDepartment::connectTo(QWidget* form, AppContext& ctx, Prompter& pro
     });
     // Opening the person list shows the persons of the department shown.
     QObject::connect(person, &LookupBox::aboutToShowPopup, form, [form, &ctx, &prompter, departmentBox] {
-        guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::Person, ss(departmentBox->value())); });
+        guarded(form, prompter, ctx.log,
+                [&] { ctx.lookups.load(LookupList::Person, ss(departmentBox->value())); });
     });
 }
 
-void FleetAndDepartment::show(QWidget* form, AppContext& ctx, Prompter& prompter, const std::string& fleetName,
-                              const std::string& carNum, const std::string& departmentName,
-                              const std::string& personName) const {
+void FleetAndDepartment::show(QWidget* form, AppContext& ctx, Prompter& prompter,
+                              const std::string& fleetName, const std::string& carNum,
+                              const std::string& departmentName, const std::string& personName) const {
     fleet->setValue(qs(fleetName));
     if (!fleetName.empty() &&
         guarded(form, prompter, ctx.log, [&] { ctx.lookups.load(LookupList::FleetCar, fleetName); }))
@@ -87,8 +94,8 @@ void focusColumn(const ColumnFields& fields, const std::string& column) {
         }
 }
 
-bool afterDocumentSave(QDialog* form, Prompter& prompter, FailureLog& log, const Refusal& refusal, bool modification,
-                       const SaveFollowUp& next) {
+bool afterDocumentSave(QDialog* form, Prompter& prompter, FailureLog& log, const Refusal& refusal,
+                       bool modification, const SaveFollowUp& next) {
     if (refusal.refused()) {
         prompter.message(form, qs(refusal.message));
         focusColumn(next.fields, refusal.field);

@@ -27,6 +27,7 @@
 #include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
 #include "ui/masterdata/picturewindows.h"
+#include "ui/data/entryfields.h"
 
 namespace korvane {
 
@@ -34,10 +35,6 @@ namespace {
 
 constexpr int kFieldWidth = 160;
 constexpr int kFieldsPerLine = 3;
-
-QDate toQDate(const Date& d) {
-    return QDate(d.year, d.month, d.day);
-}
 
 // The widths the car list gives its columns (0: left open).
 std::vector<int> carGridWidths() {

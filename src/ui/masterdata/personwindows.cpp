@@ -20,6 +20,7 @@
 #include "ui/data/fieldcheck.h"
 #include "ui/data/gridcolumns.h"
 #include "ui/data/lookupbox.h"
+#include "ui/data/entryfields.h"
 
 namespace korvane {
 
@@ -33,10 +34,6 @@ int listWidth(const RosterColumn& c) {
     if (c.listWidth > 0)
         return c.listWidth;
     return std::clamp(c.length * 7 + 10, 80, 200);
-}
-
-QDate toQDate(const Date& d) {
-    return QDate(d.year, d.month, d.day);
 }
 
 // The widths the register gives its list columns (0: fit the content).

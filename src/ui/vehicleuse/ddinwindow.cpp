@@ -36,18 +36,12 @@ TfrmDD_In::TfrmDD_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
 
     auto* use = new QGroupBox(QStringLiteral("用车信息 具体事宜处 按回车或鼠标双击可以选择..."), this);
     useDate = entryDate(use, QStringLiteral("用车日期"));
-    kind = new LookupBox(ctx_.lookups, LookupList::UseType, use);
-    fleet = new LookupBox(ctx_.lookups, LookupList::Fleet, use);
-    car = new LookupBox(ctx_.lookups, LookupList::Car, use);
-    driver = new LookupBox(ctx_.lookups, LookupList::Driver, use);
-    department = new LookupBox(ctx_.lookups, LookupList::Department, use);
-    user = new LookupBox(ctx_.lookups, LookupList::Person, use);
-    kind->setFieldName(QStringLiteral("用车类型"));
-    fleet->setFieldName(QStringLiteral("车队名称"));
-    car->setFieldName(QStringLiteral("车牌号"));
-    driver->setFieldName(QStringLiteral("驾驶员"));
-    department->setFieldName(QStringLiteral("部门名称"));
-    user->setFieldName(QStringLiteral("使用人"));
+    kind = namedLookup(ctx_, LookupList::UseType, QStringLiteral("用车类型"), use);
+    fleet = namedLookup(ctx_, LookupList::Fleet, QStringLiteral("车队名称"), use);
+    car = namedLookup(ctx_, LookupList::Car, QStringLiteral("车牌号"), use);
+    driver = namedLookup(ctx_, LookupList::Driver, QStringLiteral("驾驶员"), use);
+    department = namedLookup(ctx_, LookupList::Department, QStringLiteral("部门名称"), use);
+    user = namedLookup(ctx_, LookupList::Person, QStringLiteral("使用人"), use);
     matter = entryText(use, "UDD", "DMemo", kFinderHint);
     tolls = entryNumber(use, true);
     parking = entryNumber(use, true);

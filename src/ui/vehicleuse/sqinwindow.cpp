@@ -33,18 +33,12 @@ TfrmSQ_In::TfrmSQ_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
 
     auto* request = new QGroupBox(QStringLiteral("申请信息 具体事宜处 按回车或鼠标双击可以选择..."), this);
     applicationDate = entryDate(request, QStringLiteral("申请日期"));
-    kind = new LookupBox(ctx_.lookups, LookupList::UseType, request);
-    fleet = new LookupBox(ctx_.lookups, LookupList::Fleet, request);
-    car = new LookupBox(ctx_.lookups, LookupList::Car, request);
-    driver = new LookupBox(ctx_.lookups, LookupList::Driver, request);
-    department = new LookupBox(ctx_.lookups, LookupList::Department, request);
-    applicant = new LookupBox(ctx_.lookups, LookupList::Person, request);
-    kind->setFieldName(QStringLiteral("用车类型"));
-    fleet->setFieldName(QStringLiteral("车队名称"));
-    car->setFieldName(QStringLiteral("车牌号"));
-    driver->setFieldName(QStringLiteral("驾驶员"));
-    department->setFieldName(QStringLiteral("部门名称"));
-    applicant->setFieldName(QStringLiteral("申请人"));
+    kind = namedLookup(ctx_, LookupList::UseType, QStringLiteral("用车类型"), request);
+    fleet = namedLookup(ctx_, LookupList::Fleet, QStringLiteral("车队名称"), request);
+    car = namedLookup(ctx_, LookupList::Car, QStringLiteral("车牌号"), request);
+    driver = namedLookup(ctx_, LookupList::Driver, QStringLiteral("驾驶员"), request);
+    department = namedLookup(ctx_, LookupList::Department, QStringLiteral("部门名称"), request);
+    applicant = namedLookup(ctx_, LookupList::Person, QStringLiteral("申请人"), request);
     matter = entryText(request, "USQ", "DMemo", kFinderHint);
     remark = entryText(request, "USQ", "Remark");
     auto* g = new QGridLayout(request);

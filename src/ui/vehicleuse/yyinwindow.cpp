@@ -33,11 +33,7 @@ TfrmYY_In::TfrmYY_In(AppContext& ctx, Prompter& prompter, QWidget* parent)
 
     auto* run = new QGroupBox(QStringLiteral("营运信息"), this);
     date = entryDate(run, QStringLiteral("营运日期"));
-    auto box = [&](LookupList list, const QString& name) {
-        auto* b = new LookupBox(ctx_.lookups, list, run);
-        b->setFieldName(name);
-        return b;
-    };
+    auto box = [&](LookupList list, const QString& name) { return namedLookup(ctx_, list, name, run); };
     type = box(LookupList::OpType, QStringLiteral("营运类型"));
     fleet = box(LookupList::Fleet, QStringLiteral("车队名称"));
     car = box(LookupList::Car, QStringLiteral("车牌号"));
