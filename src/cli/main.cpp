@@ -290,9 +290,9 @@ std::string readSecret(const char* prompt) {
 int init(const HomeFolder& home, const Settings& settings);
 
 // Fills the book with the sample office; HasBook when it holds data already.
-int fillSample(Database& db) {
+int fillSample(Database& db, const Settings& settings) {
     const Date day = today();
-    if (Refusal r = fillSampleBook(db, day); r.refused()) {
+    if (Refusal r = fillSampleBook(db, day, settings.defaultUserPassword); r.refused()) {
         std::cerr << r.message << "\n";
         return HasBook;
     }
@@ -307,7 +307,7 @@ int initSample(const HomeFolder& home, const Settings& settings) {
     if (onServer(settings)) {
         Database db = openServerBook(settings, true);
         std::cout << "服务器上的账本：" << settings.server.display() << "\n";
-        return fillSample(db);
+        return fillSample(db, settings);
     }
     std::error_code exists;
     if (!std::filesystem::exists(home.databaseFile(), exists)) {
@@ -315,7 +315,7 @@ int initSample(const HomeFolder& home, const Settings& settings) {
             return status;
     }
     Database db = openBook(home, settings, false);
-    return fillSample(db);
+    return fillSample(db, settings);
 }
 
 int init(const HomeFolder& home, const Settings& settings) {

@@ -25,7 +25,7 @@ TEST(GuideSamples, EverySampleSheetImportsWhole) {
         std::optional<korvane::testing::ServerBook> server;
         Database book = korvane::testing::openTestBook(home, settings, server);
         if (sampleBook)
-            ASSERT_FALSE(fillSampleBook(book, Date{2026, 12, 13}).refused());
+            ASSERT_FALSE(fillSampleBook(book, Date{2026, 12, 13}, "271828").refused());
         LookupLists lists(book);
         Session session;
         session.userId = 1;

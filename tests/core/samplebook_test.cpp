@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/access/session.h"
+#include "core/access/users.h"
 #include "core/costs/costkinds.h"
 #include "core/data/doclist.h"
 #include "core/masterdata/cars.h"
@@ -35,9 +36,10 @@ protected:
 
 // 10 March: the documents fall in February, a month of 28 days.
 const Date kRunDay{2026, 3, 10};
+const char* const kClerkPassword = "dispatch1";
 
 TEST_F(SampleBookTest, FillsEveryDocumentTableWithinTheMonthBefore) {
-    ASSERT_FALSE(fillSampleBook(db, kRunDay).refused());
+    ASSERT_FALSE(fillSampleBook(db, kRunDay, kClerkPassword).refused());
     for (const auto& t : schemaTables()) {
         if (!t.isDocument)
             continue;
@@ -60,7 +62,7 @@ TEST_F(SampleBookTest, FillsEveryDocumentTableWithinTheMonthBefore) {
 }
 
 TEST_F(SampleBookTest, EveryListShowsRows) {
-    ASSERT_FALSE(fillSampleBook(db, kRunDay).refused());
+    ASSERT_FALSE(fillSampleBook(db, kRunDay, kClerkPassword).refused());
     struct Case {
         const char* name;
         const DocKind& kind;
@@ -87,7 +89,7 @@ TEST_F(SampleBookTest, EveryListShowsRows) {
 }
 
 TEST_F(SampleBookTest, ApplicationsAreApprovedUsedAndWaiting) {
-    ASSERT_FALSE(fillSampleBook(db, kRunDay).refused());
+    ASSERT_FALSE(fillSampleBook(db, kRunDay, kClerkPassword).refused());
     EXPECT_GT(count("SELECT count(*) FROM USQ WHERE theSH = '是' AND theYC = '是'"), 0);
     EXPECT_GT(count("SELECT count(*) FROM USQ WHERE theSH = '是' AND theYC = '否'"), 0);
     EXPECT_GT(count("SELECT count(*) FROM USQ WHERE theSH = '否'"), 0);
@@ -98,7 +100,7 @@ TEST_F(SampleBookTest, ApplicationsAreApprovedUsedAndWaiting) {
 }
 
 TEST_F(SampleBookTest, CardBalancesAreTheTopUpsLessTheCardRefuels) {
-    ASSERT_FALSE(fillSampleBook(db, kRunDay).refused());
+    ASSERT_FALSE(fillSampleBook(db, kRunDay, kClerkPassword).refused());
     std::vector<std::pair<std::string, std::int64_t>> cards;
     {
         auto result = db.query("SELECT theNum, theYE FROM SCNum ORDER BY theNum");
@@ -125,7 +127,7 @@ TEST_F(SampleBookTest, CardBalancesAreTheTopUpsLessTheCardRefuels) {
 }
 
 TEST_F(SampleBookTest, SomethingIsDueForEveryReminderAtTheNextLogin) {
-    ASSERT_FALSE(fillSampleBook(db, kRunDay).refused());
+    ASSERT_FALSE(fillSampleBook(db, kRunDay, kClerkPassword).refused());
     Session session;
     session.userId = count("SELECT ID FROM SUser WHERE UName = '系统管理员'");
     session.currentUser = "系统管理员";
@@ -134,8 +136,22 @@ TEST_F(SampleBookTest, SomethingIsDueForEveryReminderAtTheNextLogin) {
                 ElementsAre("TfrmTX_JZ", "TfrmTX_BY", "TfrmTX_BX", "TfrmTX_NJ", "TfrmTX_YY", "TfrmSQ_Q"));
 }
 
+TEST_F(SampleBookTest, TheDispatcherLogsInWithAClerksRights) {
+    ASSERT_FALSE(fillSampleBook(db, kRunDay, kClerkPassword).refused());
+    Session session;
+    EXPECT_FALSE(login(db, kSampleClerk, "271828", kRunDay, session).ok);
+    ASSERT_TRUE(login(db, kSampleClerk, kClerkPassword, kRunDay, session).ok);
+    EXPECT_TRUE(session.rightModify);
+    EXPECT_FALSE(session.rightDelete);
+    EXPECT_TRUE(session.rightExport);
+    for (const char* item : {"0001", "0100", "0102", "0200", "0300", "0500", "0600", "0900"})
+        EXPECT_TRUE(session.granted.count(item)) << item;
+    for (const char* item : {"0000", "0004", "0005", "0400", "0700", "1000", "1112"})
+        EXPECT_FALSE(session.granted.count(item)) << item;
+}
+
 TEST_F(SampleBookTest, DecemberFollowsFromAJanuaryRun) {
-    ASSERT_FALSE(fillSampleBook(db, Date{2027, 1, 31}).refused());
+    ASSERT_FALSE(fillSampleBook(db, Date{2027, 1, 31}, kClerkPassword).refused());
     EXPECT_EQ(count("SELECT count(*) FROM UDD WHERE DDDate NOT LIKE '2026-12-%'"), 0);
     EXPECT_GT(count("SELECT count(*) FROM UDD"), 0);
 }
@@ -159,11 +175,11 @@ TEST_F(SampleBookTest, ABookWithDataIsRefusedAndLeftAsItWas) {
         if (*c.sql)
             book.executeScript(c.sql);
         else
-            ASSERT_FALSE(fillSampleBook(book, kRunDay).refused());
+            ASSERT_FALSE(fillSampleBook(book, kRunDay, kClerkPassword).refused());
         std::map<std::string, std::int64_t> before;
         for (const auto& t : schemaTables())
             before[std::string(t.name)] = book.scalar("SELECT count(*) FROM " + std::string(t.name))->toInt();
-        EXPECT_EQ(fillSampleBook(book, kRunDay), (Refusal{kSampleBookNotEmpty, {}})) << c.name;
+        EXPECT_EQ(fillSampleBook(book, kRunDay, kClerkPassword), (Refusal{kSampleBookNotEmpty, {}})) << c.name;
         for (const auto& t : schemaTables())
             EXPECT_EQ(book.scalar("SELECT count(*) FROM " + std::string(t.name))->toInt(),
                       before[std::string(t.name)])

@@ -413,7 +413,7 @@ TEST_F(ScreensTest, TripReportRenders) {
 
 // The windows of the guide that need a filled book, on the sample office.
 TEST_F(ScreensTest, SampleBookWindowsRender) {
-    ASSERT_FALSE(fillSampleBook(ctx->db, ctx->session.loginDate).refused());
+    ASSERT_FALSE(fillSampleBook(ctx->db, ctx->session.loginDate, ctx->settings.defaultUserPassword).refused());
     auto pick = [](LookupBox* b, const QString& t) {
         b->setCurrentIndex(b->findText(t));
         ASSERT_GE(b->currentIndex(), 0) << t.toStdString();

@@ -261,7 +261,8 @@ bool bookHasContent(Database& db) {
 
 class Filler {
 public:
-    Filler(Database& db, const Date& runDay) : db_(db), lists_(db) {
+    Filler(Database& db, const Date& runDay, std::string_view clerkPassword)
+        : db_(db), lists_(db), clerkPassword_(clerkPassword) {
         month_ = addMonths(Date{runDay.year, runDay.month, 1}, -1);
         runDay_ = runDay;
         session_.userId = db.scalar("SELECT ID FROM SUser WHERE UName = ?", {kAdminUserName})->toInt();
@@ -273,6 +274,7 @@ public:
 
     void fill() {
         organisation();
+        clerk();
         references();
         people();
         cars();
@@ -294,6 +296,22 @@ private:
         o.name = kOffice;
         o.remindAtStart = true;
         stored(saveOrganisationSettings(db_, o), "单位设置");
+    }
+
+    // The dispatcher enters applications, trips and costs and reads the
+    // reminders; she neither deletes nor manages users.
+    void clerk() {
+        std::int64_t id = 0;
+        stored(addUser(db_, kSampleClerk, "调度员", clerkPassword_, &id), kSampleClerk);
+        Permissions p = loadPermissions(db_, id);
+        for (auto& item : p.items)
+            for (const char* top : {"01", "02", "03", "05", "06", "09"})
+                if (item.mnum.rfind(top, 0) == 0 || item.mnum == "0001")
+                    item.granted = true;
+        p.modify = true;
+        p.remove = false;
+        p.exportRight = true;
+        savePermissions(db_, id, p);
     }
 
     void references() {
@@ -590,6 +608,7 @@ private:
 
     Database& db_;
     LookupLists lists_;
+    std::string clerkPassword_;
     Session session_;
     Date month_{};
     Date runDay_{};
@@ -598,7 +617,7 @@ private:
 
 } // namespace
 
-Refusal fillSampleBook(Database& db, const Date& runDay) {
+Refusal fillSampleBook(Database& db, const Date& runDay, std::string_view clerkPassword) {
     Refusal refusal;
     runTransaction(db, [&] {
         refusal = {};
@@ -606,7 +625,7 @@ Refusal fillSampleBook(Database& db, const Date& runDay) {
             refusal = {kSampleBookNotEmpty, {}};
             return;
         }
-        Filler(db, runDay).fill();
+        Filler(db, runDay, clerkPassword).fill();
     });
     return refusal;
 }

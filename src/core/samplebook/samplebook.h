@@ -6,6 +6,8 @@
 // a clerk's entries would — in one transaction.
 #pragma once
 
+#include <string_view>
+
 #include "core/db/database.h"
 #include "core/text/dates.h"
 #include "core/text/refusal.h"
@@ -19,7 +21,11 @@ inline constexpr const char* kSampleBookNotEmpty =
 // `runDay`; the due dates of some cars and one driver fall within the three
 // months after it, so that the reminders have something to show. A book
 // that holds a car, driver, person or document already is refused with
-// kSampleBookNotEmpty and left as it was.
-Refusal fillSampleBook(Database& db, const Date& runDay);
+// kSampleBookNotEmpty and left as it was. Besides the administrator the
+// office has a dispatcher, 李文静, with the given password and the rights of
+// a clerk who enters documents (no deletion, no user management).
+Refusal fillSampleBook(Database& db, const Date& runDay, std::string_view clerkPassword);
+
+inline constexpr const char* kSampleClerk = "李文静";
 
 } // namespace korvane
