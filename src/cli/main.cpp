@@ -1,7 +1,9 @@
 // korvane-admin: the headless companion of the desktop program. Every
 // command but rekey and copy works on the book the home's korvane.ini names:
 // the encrypted file, or a database on a PostgreSQL server.
-//   init   creates the book with its initial content
+//   init   creates the book with its initial content; with --sample it
+//          also fills it (or an empty book that is there) with a small
+//          fictional office and a month of its documents
 //   check  opens the book (integrity of the file), prints version and row counts
 //   rekey  changes the file book's key (new key read from standard input)
 //   reset-password  sets a user's login password (read from standard input)
@@ -37,6 +39,7 @@
 #include "core/data/lookups.h"
 #include "core/masterdata/sheetimport.h"
 #include "core/printing/printforms.h"
+#include "core/samplebook/samplebook.h"
 #include "core/sms/sms.h"
 #include "core/spreadsheet/reader.h"
 #include "painter/pagepainter.h"
@@ -64,7 +67,9 @@ bool onServer(const Settings& settings) { return settings.engine == DatabaseEngi
 
 int usage() {
     std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy|import|sms-balance|sms-send ...\n"
-                 "  init   创建数据库（已存在时拒绝）\n"
+                 "  init [--sample]\n"
+                 "         创建数据库（已存在时拒绝）；--sample 再填入示例数据（一个虚构的单位和上个月的各类单据，\n"
+                 "         已有的空账本也可以填入；已有车辆、人员或单据的账本拒绝）\n"
                  "  check  检查数据库：完整性、版本、各表行数\n"
                  "  rekey  修改数据库密码（新密码从标准输入读取；软件须先退出；仅用于数据库文件）\n"
                  "  reset-password 用户名\n"
@@ -282,6 +287,37 @@ std::string readSecret(const char* prompt) {
     return line;
 }
 
+int init(const HomeFolder& home, const Settings& settings);
+
+// Fills the book with the sample office; HasBook when it holds data already.
+int fillSample(Database& db, const Settings& settings) {
+    const Date day = today();
+    if (Refusal r = fillSampleBook(db, day, settings.defaultUserPassword); r.refused()) {
+        std::cerr << r.message << "\n";
+        return HasBook;
+    }
+    std::cout << "已填入示例数据：" << formatDate(addMonths(Date{day.year, day.month, 1}, -1)).substr(0, 7)
+              << " 的各类单据\n";
+    return Ok;
+}
+
+// init --sample: a new book gets its sample at once; a book that is there
+// gets it only while it is empty.
+int initSample(const HomeFolder& home, const Settings& settings) {
+    if (onServer(settings)) {
+        Database db = openServerBook(settings, true);
+        std::cout << "服务器上的账本：" << settings.server.display() << "\n";
+        return fillSample(db, settings);
+    }
+    std::error_code exists;
+    if (!std::filesystem::exists(home.databaseFile(), exists)) {
+        if (int status = init(home, settings); status != Ok)
+            return status;
+    }
+    Database db = openBook(home, settings, false);
+    return fillSample(db, settings);
+}
+
 int init(const HomeFolder& home, const Settings& settings) {
     if (onServer(settings)) {
         Database db = Database::connect(settings.server);
@@ -477,7 +513,7 @@ int main(int argc, char** argv) {
         else if (command.empty() && !a.empty() && a[0] != '-')
             command = a;
         else if (command == "print" || command == "reset-password" || command == "copy" || command == "import" ||
-                 command == "sms-send")
+                 command == "sms-send" || command == "init")
             commandArgs.push_back(a);
         else
             return usage();
@@ -488,6 +524,9 @@ int main(int argc, char** argv) {
     if (command == "print" && !(printRequest = parsePrint(commandArgs)))
         return Usage;
     if (command == "reset-password" && commandArgs.size() != 1)
+        return usage();
+    const bool sample = command == "init" && commandArgs == std::vector<std::string>{"--sample"};
+    if (command == "init" && !commandArgs.empty() && !sample)
         return usage();
     if (command == "sms-send" && (commandArgs.size() != 2 || commandArgs[0].empty()))
         return usage();
@@ -549,7 +588,7 @@ int main(int argc, char** argv) {
             return lock->state() == InstanceLock::State::Busy ? Busy : Failed;
         }
         if (command == "init")
-            return init(home, settings);
+            return sample ? initSample(home, settings) : init(home, settings);
         if (!server && !std::filesystem::exists(home.databaseFile(), ec)) {
             std::cerr << "数据库文件不存在：" << home.databaseFile().string() << "\n";
             return NoBook;

@@ -12,6 +12,7 @@
 #include "core/files/instancelock.h"
 #include "core/book/settings.h"
 #include "core/book/book.h"
+#include "core/samplebook/samplebook.h"
 #include "core/schema/schema.h"
 #include "admintool.h"
 #include "support.h"
@@ -54,6 +55,33 @@ TEST(Admin, InitCheckAndRefusals) {
     AdminRun missing = admin(dir.path() / "nowhere", "check");
     EXPECT_EQ(missing.exit, 2) << missing.out;
     EXPECT_EQ(admin(home.root(), "frobnicate").exit, 1);
+}
+
+// init --sample fills a new book, or one that is there and still empty;
+// a book with data is refused and keeps its rows.
+TEST(Admin, InitSampleFillsANewOrEmptyBookOnly) {
+    TempDir dir;
+    HomeFolder fresh(dir.path() / "fresh");
+    AdminRun first = admin(fresh.root(), "init --sample");
+    ASSERT_EQ(first.exit, 0) << first.out;
+    AdminRun check = admin(fresh.root(), "check");
+    EXPECT_NE(check.out.find("SCar\t5\n"), std::string::npos) << check.out;
+    const std::string before = korvane::testing::readFile(fresh.databaseFile());
+    AdminRun second = admin(fresh.root(), "init --sample");
+    EXPECT_EQ(second.exit, 9) << second.out;
+    EXPECT_NE(second.out.find(kSampleBookNotEmpty), std::string::npos) << second.out;
+    EXPECT_EQ(korvane::testing::readFile(fresh.databaseFile()), before);
+
+    HomeFolder empty(dir.path() / "empty");
+    ASSERT_EQ(admin(empty.root(), "init").exit, 0);
+    AdminRun later = admin(empty.root(), "init --sample");
+    EXPECT_EQ(later.exit, 0) << later.out;
+    const std::string rows = admin(empty.root(), "check").out;
+    EXPECT_NE(rows.find("UDD\t"), std::string::npos) << rows;
+    EXPECT_EQ(rows.find("UDD\t0\n"), std::string::npos) << rows;
+
+    EXPECT_EQ(admin(dir.path() / "other", "init --samples").exit, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "other"));
 }
 
 TEST(Admin, WrongKeyAndDamagedFileAreReported) {

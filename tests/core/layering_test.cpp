@@ -110,6 +110,8 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"costs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"repairs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"book", {"text", "files", "db", "access", "schema", "data", "sms"}},
+        {"samplebook",
+         {"text", "db", "access", "schema", "data", "masterdata", "vehicleuse", "costs", "repairs"}},
     };
     EXPECT_EQ(upwardIncludes(src / "core", "core", core), std::vector<std::string>{});
     // Windows: the prompter seam, the guard and the string helpers at the

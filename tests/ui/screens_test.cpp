@@ -37,6 +37,11 @@
 #include "ui/repairs/wxwindows.h"
 #include "core/vehicleuse/sqkind.h"
 #include "ui/app/mainwindow.h"
+#include "core/costs/cardbalance.h"
+#include "core/samplebook/samplebook.h"
+#include "ui/access/levelwindow.h"
+#include "ui/costs/czinwindow.h"
+#include "ui/repairs/ybwindows.h"
 #include "ui/support.h"
 
 using namespace korvane;
@@ -404,4 +409,54 @@ TEST_F(ScreensTest, TripReportRenders) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_EQ(w.grid()->model()->rowCount(), 2);
     keep(w, "trip-report");
+}
+
+// The windows of the guide that need a filled book, on the sample office.
+TEST_F(ScreensTest, SampleBookWindowsRender) {
+    ASSERT_FALSE(fillSampleBook(ctx->db, ctx->session.loginDate, ctx->settings.defaultUserPassword).refused());
+    auto pick = [](LookupBox* b, const QString& t) {
+        b->setCurrentIndex(b->findText(t));
+        ASSERT_GE(b->currentIndex(), 0) << t.toStdString();
+        emit b->activated(b->currentIndex());
+    };
+
+    TfrmMain main(*ctx, prompter);
+    main.applyLogin();
+    main.resize(1280, 720);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.openItem("1104"); // 人员管理
+    QTest::qWait(50);
+    keep(main, "persons");
+    main.openItem("1126"); // 加油卡设置
+    QTest::qWait(50);
+    keep(main, "fuel-cards");
+
+    TfrmLevel rights(*ctx, prompter, ctx->session.userId, QStringLiteral("系统管理员"));
+    rights.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&rights));
+    keep(rights, "permissions");
+
+    {
+        TfrmCZ_In form(*ctx, prompter);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        pick(form.card, QStringLiteral("91000001"));
+        // The card's balance is the month's top-ups less its refuels.
+        EXPECT_EQ(form.balance->text().toStdString(), amountText(*cardBalance(ctx->db, "91000001")));
+        EXPECT_NE(form.balance->text(), QStringLiteral("0.00"));
+        form.amount->setText("1000");
+        pick(form.payMethod, QStringLiteral("银行转账"));
+        keep(form, "topup-entry");
+    }
+    {
+        TfrmYB_In form(*ctx, prompter);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        pick(form.department, QStringLiteral("业务科"));
+        pick(form.person, QStringLiteral("陈志远"));
+        form.amount->setText("300");
+        pick(form.payMethod, QStringLiteral("银行转账"));
+        keep(form, "subsidy-entry");
+    }
 }
