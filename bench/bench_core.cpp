@@ -13,17 +13,20 @@
 
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <random>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "book_generator.h"
 #include "core/costs/costkinds.h"
 #include "core/data/docexport.h"
 #include "core/data/services.h"
+#include "core/reports/reportkinds.h"
 #include "core/vehicleuse/ddentry.h"
 #include "core/vehicleuse/ddkind.h"
 
@@ -158,6 +161,37 @@ void BM_Export_100k(benchmark::State& state) {
               << " KiB after\n";
 }
 
+// Statements also timed in the database's own shell: a benchmark runs them
+// the way the program does, the shell runs the same texts.
+struct Comparison {
+    std::string name;
+    std::vector<std::string> statements;
+    std::function<void()> run;
+};
+
+// The six document reports over the whole book, as "统计" runs them: every
+// grouped row read, and the footer's totals.
+std::vector<Comparison> comparisons() {
+    std::vector<Comparison> all;
+    for (const Report& r : reports()) {
+        const DocKind* kind = &r.list;
+        all.push_back({"Report/" + std::string(r.windowClass),
+                       {querySql(*kind, Filter()), totalsSql(*kind, Filter())},
+                       [kind] {
+                           auto cursor = openList(*g_db, *kind, Filter());
+                           while (!cursor->fetch(512).empty()) {
+                           }
+                           benchmark::DoNotOptimize(listTotals(*g_db, *kind, Filter()));
+                       }});
+    }
+    return all;
+}
+
+void BM_Comparison(benchmark::State& state, const Comparison& c) {
+    for (auto _ : state)
+        c.run();
+}
+
 void BM_UddTotals(benchmark::State& state) {
     for (auto _ : state) {
         Query q = g_db->query(kTotalsSql);
@@ -241,6 +275,16 @@ int main(int argc, char** argv) {
             std::cout << kRefuelTotalsSql << std::endl;
             return 0;
         }
+        // One line per comparison: its name and its statements, by tabs.
+        if (a == "--print-sql=comparisons") {
+            for (const Comparison& c : comparisons()) {
+                std::cout << c.name;
+                for (const std::string& sql : c.statements)
+                    std::cout << '\t' << sql;
+                std::cout << '\n';
+            }
+            return 0;
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -291,6 +335,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("UjyQuery/first_rows", BM_UjyQuery_FirstRows)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("UjyQuery/footer", BM_UjyQuery_Footer)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("Export/100k_rows", BM_Export_100k)->Unit(benchmark::kMillisecond)->Iterations(1);
+        static const std::vector<Comparison> compared = comparisons();
+        for (const Comparison& c : compared)
+            benchmark::RegisterBenchmark(c.name.c_str(), [&c](benchmark::State& state) { BM_Comparison(state, c); })
+                ->Unit(benchmark::kMillisecond);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         g_db = nullptr;

@@ -17,6 +17,9 @@
 //   import persons|drivers|cars|expenses|refuels FILE [--user NAME]
 //          [--date yyyy-MM-dd]  fills a register from a spreadsheet, all of
 //          it or (on a bad row) nothing
+//   export WINDOW [--from D] [--to D] [--filter 'CAPTION=VALUE' ...]
+//          (--xlsx FILE | --tsv)  a list window's export (a report, a
+//          query window) without the window
 #include <QGuiApplication>
 #include <sqlcipher/sqlite3.h>
 #include <algorithm>
@@ -42,6 +45,7 @@
 #include "core/samplebook/samplebook.h"
 #include "core/sms/sms.h"
 #include "core/spreadsheet/reader.h"
+#include "exportcommand.h"
 #include "painter/pagepainter.h"
 
 using namespace korvane;
@@ -66,7 +70,7 @@ enum Exit {
 bool onServer(const Settings& settings) { return settings.engine == DatabaseEngine::PostgreSql; }
 
 int usage() {
-    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy|import|sms-balance|sms-send ...\n"
+    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy|import|export|sms-balance|sms-send ...\n"
                  "  init [--sample]\n"
                  "         创建数据库（已存在时拒绝）；--sample 再填入示例数据（一个虚构的单位和上个月的各类单据，\n"
                  "         已有的空账本也可以填入；已有车辆、人员或单据的账本拒绝）\n"
@@ -85,7 +89,10 @@ int usage() {
                  "  import persons|drivers|cars|expenses|refuels 文件 [--user 用户名] [--date yyyy-MM-dd]\n"
                  "         从表格文件（.xls .xlsx .csv）导入人员、驾驶员、车辆、费用单或加油单；\n"
                  "         --date 代替登录日期（默认今天），--user 是单据的录入人（默认系统管理员）；\n"
-                 "         有一行不能导入时列出全部错误，什么也不导入\n";
+                 "         有一行不能导入时列出全部错误，什么也不导入\n"
+                 "  export 窗口 [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--filter '查询条件=值' ...] (--xlsx 文件 | --tsv)\n"
+                 "         不开窗口导出报表或查询窗口的列表（与窗口的 Excel 相同）；--from/--to 是第一个日期范围，\n"
+                 "         --filter 勾选该查询条件（条件名中的空格可省略），--tsv 把表格和合计打印到标准输出\n";
     return Usage;
 }
 
@@ -513,7 +520,7 @@ int main(int argc, char** argv) {
         else if (command.empty() && !a.empty() && a[0] != '-')
             command = a;
         else if (command == "print" || command == "reset-password" || command == "copy" || command == "import" ||
-                 command == "sms-send" || command == "init")
+                 command == "sms-send" || command == "init" || command == "export")
             commandArgs.push_back(a);
         else
             return usage();
@@ -533,6 +540,9 @@ int main(int argc, char** argv) {
     std::optional<ImportRequest> importRequest;
     if (command == "import" && !(importRequest = parseImport(commandArgs)))
         return Usage;
+    std::optional<ExportCommand> exportCommand;
+    if (command == "export" && !(exportCommand = parseExportCommand(commandArgs)))
+        return Usage;
     std::filesystem::path copyTarget;
     if (command == "copy") {
         if (commandArgs.size() == 2 && commandArgs[0] == "--to" && !commandArgs[1].empty())
@@ -543,7 +553,7 @@ int main(int argc, char** argv) {
             return usage();
     }
     const std::vector<std::string> known = {"init",   "check",       "rekey",   "reset-password", "print",
-                                            "copy",   "import",      "sms-balance", "sms-send"};
+                                            "copy",   "import",      "sms-balance", "sms-send", "export"};
     if (std::find(known.begin(), known.end(), command) == known.end())
         return usage();
     HomeFolder home(resolveHome(processHomeInputs(homeArg)));
@@ -594,7 +604,8 @@ int main(int argc, char** argv) {
             return NoBook;
         }
         // Beside a running program, a check holds no lock.
-        if (command == "check" || command == "print" || command == "sms-balance" || command == "sms-send")
+        if (command == "check" || command == "print" || command == "sms-balance" || command == "sms-send" ||
+            command == "export")
             lock.reset();
         if (command == "sms-balance" || command == "sms-send")
             return sms(home, settings, commandArgs);
@@ -606,6 +617,11 @@ int main(int argc, char** argv) {
             return resetPassword(home, settings, commandArgs.front());
         if (command == "import")
             return importRegister(home, settings, *importRequest);
+        if (command == "export") {
+            Database db = onServer(settings) ? openBook(home, settings, false)
+                                             : Database::openForReading(home.databaseFile(), settings.databasePassword);
+            return runExportCommand(db, *exportCommand) ? Ok : Usage;
+        }
         return print(home, settings, *printRequest);
     } catch (const BookBusyError& e) {
         std::cerr << e.what() << "\n";

@@ -106,12 +106,14 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"masterdata", {"text", "files", "db", "access", "schema", "data", "spreadsheet"}},
         {"vehicleuse", {"text", "db", "access", "schema", "data", "sms"}},
         {"reminders", {"text", "db", "access", "schema", "data"}},
-        {"reports", {"text", "db", "access", "schema", "data"}},
+        {"reports", {"text", "db", "access", "schema", "data", "spreadsheet"}},
         {"costs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"repairs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"book", {"text", "files", "db", "access", "schema", "data", "sms"}},
         {"samplebook",
          {"text", "db", "access", "schema", "data", "masterdata", "vehicleuse", "costs", "repairs"}},
+        {"exports", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata", "vehicleuse",
+                     "reminders", "reports", "costs", "repairs"}},
     };
     EXPECT_EQ(upwardIncludes(src / "core", "core", core), std::vector<std::string>{});
     // Windows: the prompter seam, the guard and the string helpers at the

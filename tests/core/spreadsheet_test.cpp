@@ -527,17 +527,17 @@ TEST(SpreadsheetWriter, RefusesValuesThatDoNotFitTheColumnAndLeavesNoFile) {
 
 TEST(SpreadsheetWriter, RefusesBadLayoutsAndMissingFolderAtOpen) {
     TempDir dir;
-    SheetLayout summedText;
-    summedText.title = "t";
-    summedText.columns = {textColumn("名称")};
-    summedText.columns[0].summed = true;
+    SheetLayout summedNumber;
+    summedNumber.title = "t";
+    summedNumber.columns = {runningNumberColumn(true)};
+    summedNumber.columns[0].summed = true;
     SheetLayout noColumns;
     SheetLayout good;
     good.title = "标题";
     good.columns = {textColumn("名称")};
 
     SheetWriter writer;
-    EXPECT_THROW(writer.open(dir.path() / "a.xlsx", summedText), SpreadsheetError);
+    EXPECT_THROW(writer.open(dir.path() / "a.xlsx", summedNumber), SpreadsheetError);
     EXPECT_THROW(writer.open(dir.path() / "a.xlsx", noColumns), SpreadsheetError);
     try {
         writer.open(dir.path() / "missing" / "a.xlsx", good);

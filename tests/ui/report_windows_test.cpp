@@ -4,6 +4,11 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <memory>
+
+#include "core/exports/listexports.h"
+#include "ui/app/windows.h"
+#include "ui/data/doclistwindow.h"
 #include "ui/data/exporting.h"
 #include "ui/reports/reportwindows.h"
 #include "ui/support.h"
@@ -45,4 +50,22 @@ TEST_F(ReportWindowTest, GroupsTheDocumentsAndExportsForEveryUserButTheOperation
     operations.exportButton()->click();
     EXPECT_EQ(opened.size(), 1); // no right, no export, no message
     EXPECT_TRUE(prompter.shown.empty());
+}
+
+// korvane-admin export finds each list by its window's class: the window
+// of that class lists, totals and exports the same description.
+TEST_F(ReportWindowTest, EveryExportOfTheAdminToolIsItsWindowsList) {
+    for (const ExportableList& e : exportableLists()) {
+        const WindowFactory* factory = findWindowFactory(e.windowClass);
+        ASSERT_NE(factory, nullptr) << e.windowClass;
+        std::unique_ptr<QWidget> window((*factory)(*ctx, prompter, nullptr));
+        auto* list = qobject_cast<DocListWindow*>(window.get());
+        ASSERT_NE(list, nullptr) << e.windowClass;
+        EXPECT_EQ(window->windowTitle().toStdString(), e.caption);
+        const Filter none;
+        EXPECT_EQ(querySql(list->kind(), none), querySql(*e.kind, none)) << e.windowClass;
+        EXPECT_EQ(totalsSql(list->kind(), none), totalsSql(*e.kind, none)) << e.windowClass;
+        EXPECT_EQ(list->kind().exportTitle, e.kind->exportTitle) << e.windowClass;
+        EXPECT_EQ(list->kind().exportAppendix, e.kind->exportAppendix) << e.windowClass;
+    }
 }

@@ -67,7 +67,13 @@ void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter,
         col.width = c.width;
         layout.columns.push_back(std::move(col));
     }
+    const std::size_t appendixAt = layout.columns.size();
+    const ExportAppendix* appendix = kind.exportAppendix.get();
+    if (appendix)
+        for (const SheetColumn& c : appendix->columns)
+            layout.columns.push_back(c);
     layout.totalRow = !kind.totals.empty();
+    const ExportAppendix::Cells extra = appendix ? appendix->prepare(db, kind, filter) : ExportAppendix::Cells{};
 
     SheetWriter writer;
     writer.open(file, layout);
@@ -80,6 +86,10 @@ void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter,
         for (const auto& values : batch) {
             for (std::size_t i = 0; i < sources.size(); ++i)
                 row[i + 1] = cellOf(values[sources[i]], columns[sources[i]].type);
+            if (appendix) {
+                std::vector<CellValue> cells = extra.row(values);
+                std::move(cells.begin(), cells.end(), row.begin() + static_cast<std::ptrdiff_t>(appendixAt));
+            }
             writer.addRow(row);
         }
         if (progress && !progress(writer.rowCount()))
@@ -102,6 +112,12 @@ void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter,
         writer.setTotal(static_cast<int>(i) + 1,
                         sum ? cellOf(Value(static_cast<long long>(*sum)), kind.totals[t->second].type)
                             : CellValue(std::monostate{}));
+    }
+    if (appendix && layout.totalRow) {
+        const std::vector<CellValue> cells = extra.total();
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (!std::holds_alternative<std::monostate>(cells[i]))
+                writer.setTotal(static_cast<int>(appendixAt + i), cells[i]);
     }
     writer.finish();
 }

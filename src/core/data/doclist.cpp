@@ -254,6 +254,47 @@ std::string displayValue(const Value& v, ValueType type, bool thousands) {
     return v.toText();
 }
 
+std::vector<std::string> footerTexts(const DocKind& kind, const Totals& totals) {
+    std::vector<std::string> texts{std::string(kind.countCaption) + std::to_string(totals.count)};
+    for (std::size_t i = 0; i < kind.totals.size() && i < totals.sums.size(); ++i) {
+        const TotalColumn& t = kind.totals[i];
+        if (!t.inFooter)
+            continue;
+        const auto& sum = totals.sums[i];
+        texts.push_back(std::string(t.caption) + "：" +
+                        displayValue(Value(static_cast<long long>(sum ? *sum : 0)), t.type, true));
+    }
+    return texts;
+}
+
+std::vector<FilterValue> openingFilterValues(const DocKind& kind, const Date& login) {
+    std::vector<FilterValue> values;
+    for (const FilterRow& f : kind.filters) {
+        FilterValue v;
+        v.ticked = f.tickedAtOpen || f.alwaysOn;
+        const bool ahead = f.start == DateStart::Login;
+        switch (f.kind) {
+        case FilterKind::DateRange:
+            v.from = formatDate(ahead ? login : rangeStart(login));
+            v.to = formatDate(ahead ? addMonths(login, 3) : login);
+            break;
+        case FilterKind::Date:
+            v.text = formatDate(ahead ? login : rangeStart(login));
+            break;
+        case FilterKind::Choice:
+        case FilterKind::Radio:
+            v.text = std::string(f.startValue);
+            break;
+        case FilterKind::Lookup:
+        case FilterKind::Text:
+        case FilterKind::NameOrInitials:
+            break;
+        }
+        values.push_back(std::move(v));
+    }
+    return values;
+}
+
 Refusal modifyRefusal(Database& db, const DocKind& kind, std::int64_t id) {
     return kind.modifyGuard ? kind.modifyGuard(db, id) : Refusal{};
 }

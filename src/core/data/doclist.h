@@ -45,6 +45,8 @@
 
 namespace korvane {
 
+struct ExportAppendix; // core/data/docexport.h
+
 // How a value of a list column is shown.
 enum class ValueType {
     Text,
@@ -200,6 +202,9 @@ struct DocKind {
     std::string_view queryCaption = "查询"; // the button that runs the filter ("统计" in a report)
     std::vector<ExportColumn> exportColumns;
     bool exportNumberCentred = true;      // the export's running number
+    // Columns the export writes after its own, worked out from more than the
+    // listed rows (the refuel report's consumption per car); none: nothing.
+    std::shared_ptr<const ExportAppendix> exportAppendix;
     std::vector<ListAction> actions;      // in the order of their buttons and menu items
     std::optional<DetailPane> detail;
     std::optional<Grouping> grouping;
@@ -284,6 +289,16 @@ std::int64_t listCount(Database& db, const DocKind& kind, const Filter& filter);
 // The statement behind listTotals: count(*) and each Sum(), same filter;
 // of a grouped list, over its grouped rows.
 std::string totalsSql(const DocKind& kind, const Filter& filter);
+
+// The footer's texts as a window shows them: the count caption with the
+// count, then "<caption>：<total>" of every total the footer shows (a sum
+// over no rows is a zero of its column's kind).
+std::vector<std::string> footerTexts(const DocKind& kind, const Totals& totals);
+
+// The filter rows as a window shows them when it opens on that login date:
+// the rows ticked at open (and those that always apply) with their start
+// values, date ranges and dates on their start days.
+std::vector<FilterValue> openingFilterValues(const DocKind& kind, const Date& login);
 
 // Shows a value of a list column.
 std::string displayValue(const Value& v, ValueType type, bool thousands = false);

@@ -1,5 +1,9 @@
 #include "core/reports/reportkinds.h"
 
+#include <map>
+#include <memory>
+
+#include "core/data/docexport.h"
 #include "core/data/tripformulas.h"
 
 namespace korvane {
@@ -43,6 +47,76 @@ DocKind report(std::string_view table, std::string_view title, std::vector<Filte
         k.exportColumns.push_back({t.expr, false, true, t.expr == trip::kOperationCosts ? "成本合计" : ""});
     k.offers = {.exportList = true};
     return k;
+}
+
+// What the refuel report's export says of a car's fuel over the filter: the
+// quantity of its first entered refuel, the distance between the readings
+// of its first and last entered refuels, and its quantity in all.
+struct CarFuel {
+    Money firstQuantity;
+    std::int64_t distance = 0;
+    Money quantity;
+};
+
+// (quantity − first quantity) × 100 / distance in litres per 100 km, two
+// decimals with thousands separators, "0" without a distance.
+std::string consumptionText(Money quantity, Money firstQuantity, std::int64_t distance) {
+    if (distance == 0)
+        return "0";
+    // In hundredths of a litre per 100 km that is (ten-thousandths of a
+    // litre) / distance, rounded half away from zero.
+    const std::int64_t twice = 2 * (quantity - firstQuantity).raw() / distance;
+    const std::int64_t hundredths = (twice + (twice < 0 ? -1 : 1)) / 2;
+    return Money::fromRaw(hundredths * (Money::kScale / 100)).format(true);
+}
+
+// The three columns after the refuel report's own, per car: the earliest and
+// latest refuel by entry (ID) of each car inside the report's filter, read
+// with one grouped statement for every car of the export.
+std::shared_ptr<const ExportAppendix> fuelConsumption() {
+    auto appendix = std::make_shared<ExportAppendix>();
+    appendix->columns = {moneyColumn("首次加油数", 0, true), integerColumn("行驶里程数", 0, true),
+                         textColumn("百公里耗油")};
+    appendix->columns.back().summed = true;
+    appendix->prepare = [](Database& db, const DocKind& kind, const Filter& filter) {
+        auto cars = std::make_shared<std::map<std::string, CarFuel>>();
+        Query q = db.query("SELECT g.CarNum, g.quantity, f.M_Count, f.CarLC, l.CarLC FROM "
+                           "(SELECT CarNum, Sum(M_Count) AS quantity, min(ID) AS firstId, max(ID) AS lastId "
+                           "FROM UJY WHERE (theDel = '否')" +
+                               filter.sql() +
+                               " GROUP BY CarNum) g "
+                               "JOIN UJY f ON f.ID = g.firstId JOIN UJY l ON l.ID = g.lastId",
+                           filter.params());
+        while (q.next()) {
+            CarFuel car;
+            car.quantity = q.isNull(1) ? Money() : q.getMoney(1);
+            car.firstQuantity = q.isNull(2) ? Money() : q.getMoney(2);
+            car.distance = (q.isNull(4) ? 0 : q.getInt(4)) - (q.isNull(3) ? 0 : q.getInt(3));
+            (*cars)[q.getText(0)] = car;
+        }
+        const auto carColumn = static_cast<std::size_t>(resultColumnOf(kind, "CarNum"));
+        // The 合计 row's consumption: the quantities of the rows less their
+        // first quantities over the rows' distances, a car counted once per
+        // row as its cells are.
+        auto rows = std::make_shared<CarFuel>();
+        ExportAppendix::Cells cells;
+        cells.row = [cars, rows, carColumn](const std::vector<Value>& row) {
+            const std::string car = row[carColumn].isNull() ? std::string() : row[carColumn].toText();
+            auto it = cars->find(car);
+            const CarFuel fuel = it == cars->end() ? CarFuel{} : it->second;
+            rows->firstQuantity += fuel.firstQuantity;
+            rows->distance += fuel.distance;
+            rows->quantity += fuel.quantity;
+            return std::vector<CellValue>{fuel.firstQuantity, fuel.distance,
+                                          consumptionText(fuel.quantity, fuel.firstQuantity, fuel.distance)};
+        };
+        cells.total = [rows] {
+            return std::vector<CellValue>{std::monostate{}, std::monostate{},
+                                          consumptionText(rows->quantity, rows->firstQuantity, rows->distance)};
+        };
+        return cells;
+    };
+    return appendix;
 }
 
 std::vector<Report> build() {
@@ -169,6 +243,9 @@ std::vector<Report> build() {
                           "油补次数", "油补次数：", 80, {{"M_YB", "油补金额", V::Money, true, 80}}, "M_YB")});
     for (Report& r : all)
         r.list.offers.exportForEveryone = !r.exportNeedsRight;
+    for (Report& r : all)
+        if (r.windowClass == "TfrmBB_JY")
+            r.list.exportAppendix = fuelConsumption();
     return all;
 }
 

@@ -179,6 +179,7 @@ struct SheetWriter::Impl {
     struct Sum {
         std::optional<std::int64_t> integer;
         std::optional<Money> money;
+        std::optional<std::string> text; // a text column's 合计 cell, given by setTotal()
         bool replaced = false; // set by setTotal(); no more adding
     };
 
@@ -402,9 +403,8 @@ void SheetWriter::open(const std::filesystem::path& path, SheetLayout layout) {
         (l.totalLabelColumn < 0 || static_cast<std::size_t>(l.totalLabelColumn) >= l.columns.size()))
         throw SpreadsheetError("导出文件" + file + "失败：合计行的标签列不在表格内");
     for (const SheetColumn& column : l.columns) {
-        if (column.summed && column.kind != ColumnKind::Integer && column.kind != ColumnKind::Money &&
-            column.kind != ColumnKind::Decimal)
-            throw SpreadsheetError("导出文件" + file + "失败：只有数字列可以合计（" + column.heading + "）");
+        if (column.summed && column.kind == ColumnKind::RunningNumber)
+            throw SpreadsheetError("导出文件" + file + "失败：序号列不能合计（" + column.heading + "）");
         if (column.compute)
             impl->hasComputed = true;
     }
@@ -538,7 +538,11 @@ void SheetWriter::setTotal(int column, const CellValue& value) {
         impl.fail("第" + std::to_string(column + 1) + "列不是合计列");
     Impl::Sum sum;
     sum.replaced = true;
-    if (columns[static_cast<std::size_t>(column)].kind == ColumnKind::Integer)
+    const ColumnKind kind = columns[static_cast<std::size_t>(column)].kind;
+    if (kind == ColumnKind::Text || kind == ColumnKind::TextKept) {
+        if (!std::holds_alternative<std::monostate>(value))
+            sum.text = impl.toText(value);
+    } else if (kind == ColumnKind::Integer)
         sum.integer = impl.toInteger(column, value);
     else
         sum.money = impl.toMoney(column, value);
@@ -560,6 +564,9 @@ void SheetWriter::finish() {
                 impl.check(worksheet_write_string(impl.worksheet, impl.nextRow, static_cast<lxw_col_t>(c),
                                                   label.c_str(), impl.totalLabelFormat),
                            "写合计行");
+            } else if (sum.text) {
+                impl.measure(column, *sum.text);
+                impl.writeString(column, *sum.text);
             } else if (sum.integer) {
                 impl.writeNumber(column, static_cast<double>(*sum.integer), impl.formats[c]);
             } else if (sum.money) {

@@ -66,7 +66,9 @@ struct SheetColumn {
     double width = 0;
     // Centre the values of the data rows (the headings are always centred).
     bool centred = false;
-    // Sum the column in the 合计 row (Integer, Money and Decimal columns).
+    // Sum the column in the 合计 row (Integer, Money and Decimal columns); a
+    // text column marked so sums nothing: its 合计 cell is what setTotal()
+    // gives (a figure worked out by the caller), else empty.
     bool summed = false;
     // A computed column: the writer calls this with the row as given, where
     // the computed columns left of this one are already filled in, and

@@ -412,16 +412,11 @@ void DocListWindow::myRef() {
     if (detailGrid_)
         refreshDetail();
 
-    count_->setText(qs(std::string(kind_.countCaption)) + QString::number(totals.count));
-    for (std::size_t i = 0; i < kind_.totals.size(); ++i) {
-        if (!totalLabels_[i])
-            continue;
-        const auto& sum = totals.sums[i];
-        // A sum over no rows is a zero of the column's kind ("0.00" for money).
-        const QString text =
-            qs(displayValue(Value(static_cast<long long>(sum ? *sum : 0)), kind_.totals[i].type, true));
-        totalLabels_[i]->setText(qs(std::string(kind_.totals[i].caption)) + QStringLiteral("：") + text);
-    }
+    const std::vector<std::string> texts = footerTexts(kind_, totals);
+    count_->setText(qs(texts.front()));
+    for (std::size_t i = 0, shown = 1; i < kind_.totals.size(); ++i)
+        if (totalLabels_[i])
+            totalLabels_[i]->setText(qs(texts[shown++]));
     // The footer's labels take the width of their new texts at once, not
     // only once the event loop lays the window out again.
     layout()->activate();
