@@ -103,6 +103,7 @@ TEST_F(DrivingReportWindowTest, QueryFillsTheFourSectionsAndExportsForEveryUser)
     EXPECT_EQ(w.grid(3)->model()->rowCount(), 1);
     EXPECT_EQ(w.grid(0)->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("成本费"));
     EXPECT_EQ(footer(w, 0).front(), QStringLiteral("记录：2"));
+    EXPECT_TRUE(w.footer(0).front()->isVisible());
     EXPECT_EQ(footer(w, 0).at(4), QStringLiteral("里程数：90"));
     EXPECT_EQ(footer(w, 2).back(), QStringLiteral("加油里程：350"));
     EXPECT_EQ(footer(w, 3).back(), QStringLiteral("合计金额：3.00"));

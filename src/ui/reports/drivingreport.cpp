@@ -157,11 +157,16 @@ void TfrmBB_XC::showReport(const DrivingReport& report) {
         auto* row = static_cast<QHBoxLayout*>(h);
         for (const std::string& text : section.footer) {
             auto* label = new QLabel(qs(text), footerRows_[s]);
+            label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
             row->addWidget(label);
             row->addSpacing(16);
+            label->show(); // a child added to a shown window stays hidden otherwise
             footers_[s].push_back(label);
         }
         row->addStretch();
+        // The labels take their places at once, not only when the event
+        // loop lays the window out again.
+        row->activate();
     }
     layout()->activate();
 }
