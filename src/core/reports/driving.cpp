@@ -163,7 +163,7 @@ CellValue cellOf(const Value& v, const Column& c) {
     }
 }
 
-// A section's rows and, per summed column, its total.
+// A section as read, before its totals; the refuels keep their numbers.
 struct Read {
     ReportSection section;
     std::vector<std::string> numbers; // refuels: the document numbers
