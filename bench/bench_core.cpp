@@ -27,6 +27,7 @@
 #include "core/data/docexport.h"
 #include "core/data/services.h"
 #include "core/reports/reportkinds.h"
+#include "core/reports/driving.h"
 #include "core/vehicleuse/ddentry.h"
 #include "core/vehicleuse/ddkind.h"
 
@@ -215,6 +216,21 @@ void BM_UddSave(benchmark::State& state) {
     }
 }
 
+// The driving report of the busiest car over the five years of documents,
+// as "统计" runs it: the four sections with their totals.
+void BM_DrivingReport(benchmark::State& state) {
+    DrivingFilter filter{addYears(today(), -5), today(), g_busyCar};
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        DrivingReport r = drivingReport(*g_db, filter);
+        rows = 0;
+        for (const ReportSection& s : r.sections)
+            rows += static_cast<std::int64_t>(s.rows.size());
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
 // Prints how the planner runs a statement (each engine has its own words).
 std::string plan(Database& db, const std::string& sql) {
     const bool server = db.kind() == Database::Kind::PostgreSql;
@@ -330,6 +346,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("UddList/LIMIT_100", BM_UddList_Limit100)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("UddTotals", BM_UddTotals)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("UddSave/rolled_back", BM_UddSave)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark("DrivingReport/busiest_car_5_years", BM_DrivingReport)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("Query/first_rows", BM_Query_FirstRows)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("Query/footer", BM_Query_Footer)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("UjyQuery/first_rows", BM_UjyQuery_FirstRows)->Unit(benchmark::kMillisecond);

@@ -190,19 +190,23 @@ TEST_F(MainWindowTest, ToolbarButtonOfAHiddenItemDoesNothing) {
 }
 
 TEST_F(MainWindowTest, GrantedChildWindowOpensAndUnbuiltItemsAreDisabled) {
-    auto w = windowFor({"0000", "0300", "0500", "0602", "0800", "1000", "1002"});
+    auto w = windowFor({"0000", "0300", "0500", "0602", "0800", "1000", "1002", "1009"});
     w->openItem("0000");
     ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(w->mdiArea()->subWindowList().first()->widget()->windowTitle(), QStringLiteral("用户管理"));
     w->openItem("0000");
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2); // a new window on every click
-    // The driving report is not built yet: shown, but disabled.
-    EXPECT_TRUE(w->action("1000")->isVisible());
-    EXPECT_FALSE(w->action("1000")->isEnabled());
-    w->toolButton(QStringLiteral("行车报表"))->click();
+    // The trip statistics are not built yet: shown, but disabled.
+    EXPECT_TRUE(w->action("1009")->isVisible());
+    EXPECT_FALSE(w->action("1009")->isEnabled());
+    w->openItem("1009");
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
-    for (const char* built : {"0300", "0500", "0602", "0800", "1002"})
+    for (const char* built : {"0300", "0500", "0602", "0800", "1000", "1002"})
         EXPECT_TRUE(w->action(built)->isEnabled()) << built;
+    // The driving report opens from its tool button.
+    w->toolButton(QStringLiteral("行车报表"))->click();
+    ASSERT_EQ(w->mdiArea()->subWindowList().size(), 3);
+    EXPECT_EQ(w->mdiArea()->subWindowList().last()->widget()->windowTitle(), QStringLiteral("行车报表"));
 }
 
 TEST_F(MainWindowTest, ClosingAsksFirst) {

@@ -26,6 +26,7 @@
 #include "ui/vehicleuse/sqinwindow.h"
 #include "ui/vehicleuse/sqwindows.h"
 #include "ui/reminders/reminderwindows.h"
+#include "ui/reports/drivingreport.h"
 #include "ui/reports/reportwindows.h"
 #include <QMenu>
 #include <QScreen>
@@ -459,4 +460,41 @@ TEST_F(ScreensTest, SampleBookWindowsRender) {
         pick(form.payMethod, QStringLiteral("银行转账"));
         keep(form, "subsidy-entry");
     }
+TEST_F(ScreensTest, DrivingReportRenders) {
+    ctx->db.execute("INSERT INTO SCar (theNum, M_CB) VALUES ('京A12345', 15000)");
+    const char* trips[][6] = {{"2403010001", "李建国", "1850000", "48268", "120", "480"},
+                              {"2403020001", "李建国", "600000", "48388", "86", "300"},
+                              {"2403050001", "王志强", "0", "48474", "45", "150"}};
+    for (const auto& t : trips)
+        ctx->db.execute("INSERT INTO UDD (theDate, theNum, theDel, DDDate, CarNum, DName, M_GL, M_TC, M_QT, BCount, "
+                        "FCount, M_CB, DMin) VALUES ('2024-03-01', ?, '否', '2024-03-01', '京A12345', ?, ?, 100000, 0, "
+                        "?, ? + ?, 15000, ?)",
+                        {t[0], t[1], std::stoll(t[2]), std::stoll(t[3]), std::stoll(t[3]), std::stoll(t[4]),
+                         std::stoll(t[5])});
+    ctx->db.execute("INSERT INTO UFY (theDate, theNum, theDel, FYDate, CarNum, DName, FYName, M_FY, MType, CarLC) "
+                    "VALUES ('2024-03-04', '2403040001', '否', '2024-03-04', '京A12345', '李建国', '洗车费', 500000, "
+                    "'现金', 48400)");
+    const char* refuels[][4] = {{"2403020002", "2024-03-02", "48300", "3000000"},
+                                {"2403060001", "2024-03-06", "48519", "2600000"}};
+    for (const auto& r : refuels)
+        ctx->db.execute("INSERT INTO UJY (theDate, theNum, theDel, JYDate, CarNum, DName, JYType, CarLC, M_JY, "
+                        "M_Count, theType, MType) VALUES ('2024-03-01', ?, '否', ?, '京A12345', '李建国', '92号汽油', "
+                        "?, ?, 400000, '加油卡', '加油卡')",
+                        {r[0], r[1], std::stoll(r[2]), std::stoll(r[3])});
+    ctx->db.execute("INSERT INTO UWX (theDate, theNum, theDel, WXDate, CarNum, DName, theXLC, MPJ, MGS, MHJ, MType, "
+                    "CarLC) VALUES ('2024-03-08', '2403080001', '否', '2024-03-08', '京A12345', '王志强', '安达汽修', "
+                    "4500000, 1200000, 5700000, '转账', 48519)");
+    ctx->lookups.load(LookupList::Car);
+    TfrmBB_XC w(*ctx, prompter);
+    w.resize(1280, 800);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    emit w.carBox()->activated(w.carBox()->findText(QStringLiteral("京A12345")));
+    w.queryButton()->click();
+    ASSERT_EQ(w.grid(0)->model()->rowCount(), 2) << prompter.last().toStdString();
+    keep(w, "driving-report");
+    // The export of the same results, to look at beside the window.
+    const QString dir = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        exportDrivingReport(w.report(), ctx->session.organisation.name, (dir + "/driving-report.xlsx").toStdString());
 }

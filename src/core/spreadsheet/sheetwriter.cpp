@@ -190,15 +190,26 @@ struct SheetWriter::Impl {
     lxw_format* titleFormat = nullptr;
     lxw_format* headingFormat = nullptr;
     lxw_format* totalLabelFormat = nullptr;
-    // Per column: the format of its data cells.
+    // The data cells' formats: bordered, plain or centred, by kind.
+    lxw_format* plainFormat = nullptr;
+    lxw_format* centredFormat = nullptr;
+    lxw_format* keptFormat = nullptr;
+    lxw_format* keptCentredFormat = nullptr;
+    lxw_format* moneyFormat = nullptr;
+    lxw_format* moneyCentredFormat = nullptr;
+    // Per column of the current block: the format of its data cells.
     std::vector<lxw_format*> formats;
     std::vector<Sum> sums;
-    // Per column: the width of its longest heading, value or sum so far.
+    // Per column: the width of its longest heading, value or sum so far, and
+    // the widest width a block gives it (in any block).
     std::vector<double> widest;
+    std::vector<double> given;
     std::vector<CellValue> scratch;
     bool hasComputed = false;
     lxw_row_t nextRow = 0;
     std::int64_t records = 0;
+    // Records of the current block: its running numbers.
+    std::int64_t blockRecords = 0;
 
     ~Impl() { abandon(); }
 
@@ -342,12 +353,86 @@ struct SheetWriter::Impl {
         }
     }
 
+    // The columns of a block, checked: the formats of their cells, empty
+    // sums, the widths they ask for.
+    void useColumns(std::vector<SheetColumn> columns, bool totalRow, int totalLabelColumn, std::string totalLabel) {
+        if (columns.empty() || columns.size() > kMaxColumns)
+            fail("列数应在 1 到 16384 之间");
+        if (totalRow && (totalLabelColumn < 0 || static_cast<std::size_t>(totalLabelColumn) >= columns.size()))
+            fail("合计行的标签列不在表格内");
+        hasComputed = false;
+        for (const SheetColumn& column : columns) {
+            if (column.summed && column.kind == ColumnKind::RunningNumber)
+                fail("序号列不能合计（" + column.heading + "）");
+            if (column.compute)
+                hasComputed = true;
+        }
+        layout.columns = std::move(columns);
+        layout.totalRow = totalRow;
+        layout.totalLabelColumn = totalLabelColumn;
+        layout.totalLabel = std::move(totalLabel);
+        formats.clear();
+        for (const SheetColumn& column : layout.columns) {
+            if (column.kind == ColumnKind::TextKept)
+                formats.push_back(column.centred ? keptCentredFormat : keptFormat);
+            else if (column.kind == ColumnKind::Money)
+                formats.push_back(column.centred ? moneyCentredFormat : moneyFormat);
+            else
+                formats.push_back(column.centred ? centredFormat : plainFormat);
+        }
+        sums.assign(layout.columns.size(), Sum{});
+        if (widest.size() < layout.columns.size()) {
+            widest.resize(layout.columns.size());
+            given.resize(layout.columns.size());
+        }
+        for (std::size_t c = 0; c < layout.columns.size(); ++c)
+            given[c] = std::max(given[c], layout.columns[c].width);
+        blockRecords = 0;
+    }
+
+    void writeHeadings() {
+        for (std::size_t c = 0; c < layout.columns.size(); ++c) {
+            std::string heading = xmlSafeText(layout.columns[c].heading, kMaxCellChars);
+            measure(static_cast<int>(c), heading);
+            check(worksheet_write_string(worksheet, nextRow, static_cast<lxw_col_t>(c), heading.c_str(),
+                                         headingFormat),
+                  "写标题行");
+        }
+        ++nextRow;
+    }
+
+    // The current block's 合计 row, when it has one.
+    void writeTotalRow() {
+        if (!layout.totalRow)
+            return;
+        for (std::size_t c = 0; c < layout.columns.size(); ++c) {
+            int column = static_cast<int>(c);
+            const Sum& sum = sums[c];
+            if (column == layout.totalLabelColumn) {
+                std::string label = xmlSafeText(layout.totalLabel, kMaxCellChars);
+                check(worksheet_write_string(worksheet, nextRow, static_cast<lxw_col_t>(c), label.c_str(),
+                                             totalLabelFormat),
+                      "写合计行");
+            } else if (sum.text) {
+                measure(column, *sum.text);
+                writeString(column, *sum.text);
+            } else if (sum.integer) {
+                writeNumber(column, static_cast<double>(*sum.integer), formats[c]);
+            } else if (sum.money) {
+                writeNumber(column, static_cast<double>(sum.money->raw()) / Money::kScale, formats[c]);
+            } else {
+                writeBlank(column, formats[c]);
+            }
+        }
+        ++nextRow;
+    }
+
     void writeCell(int column, const CellValue& value) {
         const SheetColumn& def = layout.columns[static_cast<std::size_t>(column)];
         lxw_format* format = formats[static_cast<std::size_t>(column)];
         switch (def.kind) {
         case ColumnKind::RunningNumber:
-            writeNumber(column, static_cast<double>(records + 1), format);
+            writeNumber(column, static_cast<double>(blockRecords + 1), format);
             break;
         case ColumnKind::Text:
         case ColumnKind::TextKept: {
@@ -403,10 +488,9 @@ void SheetWriter::open(const std::filesystem::path& path, SheetLayout layout) {
         (l.totalLabelColumn < 0 || static_cast<std::size_t>(l.totalLabelColumn) >= l.columns.size()))
         throw SpreadsheetError("导出文件" + file + "失败：合计行的标签列不在表格内");
     for (const SheetColumn& column : l.columns) {
-        if (column.summed && column.kind == ColumnKind::RunningNumber)
-            throw SpreadsheetError("导出文件" + file + "失败：序号列不能合计（" + column.heading + "）");
-        if (column.compute)
-            impl->hasComputed = true;
+        if (column.summed && column.kind != ColumnKind::Integer && column.kind != ColumnKind::Money &&
+            column.kind != ColumnKind::Decimal)
+            throw SpreadsheetError("导出文件" + file + "失败：只有数字列可以合计（" + column.heading + "）");
     }
 
     // Fail now rather than after the last row: the folder must exist and the
@@ -446,24 +530,16 @@ void SheetWriter::open(const std::filesystem::path& path, SheetLayout layout) {
     impl->titleFormat = impl->newFormat(false, true, true, nullptr, 16);
     impl->headingFormat = impl->newFormat(true, true, true, nullptr, dataSize);
     impl->totalLabelFormat = impl->newFormat(true, false, true, nullptr, dataSize);
-    lxw_format* plain = impl->newFormat(true, false, false, nullptr, dataSize);
-    lxw_format* centred = impl->newFormat(true, false, true, nullptr, dataSize);
-    lxw_format* kept = impl->newFormat(true, false, false, "@", dataSize);
-    lxw_format* keptCentred = impl->newFormat(true, false, true, "@", dataSize);
-    lxw_format* money = impl->newFormat(true, false, false, "0.00", dataSize);
-    lxw_format* moneyCentred = impl->newFormat(true, false, true, "0.00", dataSize);
-    for (const SheetColumn& column : l.columns) {
-        bool kindKept = column.kind == ColumnKind::TextKept;
-        bool kindMoney = column.kind == ColumnKind::Money;
-        if (kindKept)
-            impl->formats.push_back(column.centred ? keptCentred : kept);
-        else if (kindMoney)
-            impl->formats.push_back(column.centred ? moneyCentred : money);
-        else
-            impl->formats.push_back(column.centred ? centred : plain);
+    impl->plainFormat = impl->newFormat(true, false, false, nullptr, dataSize);
+    impl->centredFormat = impl->newFormat(true, false, true, nullptr, dataSize);
+    impl->keptFormat = impl->newFormat(true, false, false, "@", dataSize);
+    impl->keptCentredFormat = impl->newFormat(true, false, true, "@", dataSize);
+    impl->moneyFormat = impl->newFormat(true, false, false, "0.00", dataSize);
+    impl->moneyCentredFormat = impl->newFormat(true, false, true, "0.00", dataSize);
+    {
+        std::vector<SheetColumn> columns = l.columns;
+        impl->useColumns(std::move(columns), l.totalRow, l.totalLabelColumn, l.totalLabel);
     }
-    impl->sums.resize(l.columns.size());
-    impl->widest.resize(l.columns.size());
 
     lxw_worksheet* ws = impl->worksheet;
     for (std::size_t c = 0; c < l.columns.size(); ++c) {
@@ -489,14 +565,8 @@ void SheetWriter::open(const std::filesystem::path& path, SheetLayout layout) {
         impl->check(worksheet_merge_range(ws, 0, 0, 0, last, title.c_str(), impl->titleFormat), "合并标题");
     else
         impl->check(worksheet_write_string(ws, 0, 0, title.c_str(), impl->titleFormat), "写标题");
-    for (std::size_t c = 0; c < l.columns.size(); ++c) {
-        std::string heading = xmlSafeText(l.columns[c].heading, kMaxCellChars);
-        impl->measure(static_cast<int>(c), heading);
-        impl->check(
-            worksheet_write_string(ws, 1, static_cast<lxw_col_t>(c), heading.c_str(), impl->headingFormat),
-            "写标题行");
-    }
-    impl->nextRow = 2;
+    impl->nextRow = 1;
+    impl->writeHeadings();
     impl_ = std::move(impl);
 }
 
@@ -526,6 +596,25 @@ void SheetWriter::addRow(const std::vector<CellValue>& values) {
         impl.writeCell(static_cast<int>(c), (*row)[c]);
     ++impl.nextRow;
     ++impl.records;
+    ++impl.blockRecords;
+}
+
+void SheetWriter::startBlock(SheetBlock block) {
+    if (!impl_ || impl_->workbook == nullptr)
+        throw SpreadsheetError("导出失败：文件未打开");
+    CLocaleScope cLocale;
+    Impl& impl = *impl_;
+    // The 合计 row, the empty row and the headings.
+    if (impl.nextRow + 3 >= kMaxRows)
+        impl.fail("超过工作表的最大行数 1048576");
+    impl.writeTotalRow();
+    ++impl.nextRow;
+    impl.useColumns(std::move(block.columns), block.totalRow, block.totalLabelColumn, std::move(block.totalLabel));
+    impl.writeHeadings();
+}
+
+std::int64_t SheetWriter::nextRowNumber() const {
+    return impl_ ? static_cast<std::int64_t>(impl_->nextRow) + 1 : 0;
 }
 
 void SheetWriter::setTotal(int column, const CellValue& value) {
@@ -554,38 +643,16 @@ void SheetWriter::finish() {
         throw SpreadsheetError("导出失败：文件未打开");
     CLocaleScope cLocale;
     Impl& impl = *impl_;
-    const SheetLayout& l = impl.layout;
-    if (l.totalRow) {
-        for (std::size_t c = 0; c < l.columns.size(); ++c) {
-            int column = static_cast<int>(c);
-            const Impl::Sum& sum = impl.sums[c];
-            if (column == l.totalLabelColumn) {
-                std::string label = xmlSafeText(l.totalLabel, kMaxCellChars);
-                impl.check(worksheet_write_string(impl.worksheet, impl.nextRow, static_cast<lxw_col_t>(c),
-                                                  label.c_str(), impl.totalLabelFormat),
-                           "写合计行");
-            } else if (sum.text) {
-                impl.measure(column, *sum.text);
-                impl.writeString(column, *sum.text);
-            } else if (sum.integer) {
-                impl.writeNumber(column, static_cast<double>(*sum.integer), impl.formats[c]);
-            } else if (sum.money) {
-                impl.writeNumber(column, static_cast<double>(sum.money->raw()) / Money::kScale,
-                                 impl.formats[c]);
-            } else {
-                impl.writeBlank(column, impl.formats[c]);
-            }
-        }
-        ++impl.nextRow;
-    }
+    impl.writeTotalRow();
     // A column narrower than its longest text grows to it, up to a cap; the
     // widths are written with the file, so they may change after the rows.
-    for (std::size_t c = 0; c < l.columns.size(); ++c) {
-        const double given = l.columns[c].width > 0 ? l.columns[c].width : kDefaultColumnWidth;
+    for (std::size_t c = 0; c < impl.widest.size(); ++c) {
+        const double given = impl.given[c] > 0 ? impl.given[c] : kDefaultColumnWidth;
         const double needed = std::min(impl.widest[c], kMaxColumnWidth);
-        if (needed > given)
+        // A later block may give a column more width than the first did.
+        if (needed > given || impl.given[c] > 0)
             impl.check(worksheet_set_column(impl.worksheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                                            needed, nullptr),
+                                            std::max(needed, given), nullptr),
                        "设置列宽");
     }
     lxw_workbook* workbook = impl.workbook;

@@ -15,6 +15,13 @@
 // width its layout gives unless its longest heading, value or sum needs more;
 // then it grows to that, up to 60 characters.
 //
+// A sheet may hold several blocks one below the other, each with its own
+// headings, columns, running numbers and 合计 row: startBlock() closes the
+// block before it (its 合计 row), leaves one empty row and writes the new
+// headings. Borders cover each block from its headings to its last row; the
+// title is merged over the first block's columns; a column's width is the
+// widest its texts need in any block.
+//
 // Rows are streamed: open() → addRow() for each record → finish(). The file
 // is written in libxlsxwriter's constant-memory mode, so memory stays bounded
 // whatever the number of rows; the caller may show progress between rows
@@ -92,6 +99,14 @@ struct SheetLayout {
     std::string sheetName = "Sheet1";
 };
 
+// A further block of a sheet (see SheetWriter::startBlock).
+struct SheetBlock {
+    std::vector<SheetColumn> columns;
+    bool totalRow = false;
+    int totalLabelColumn = 0;
+    std::string totalLabel = "合计";
+};
+
 // Shorthands for the usual columns.
 SheetColumn runningNumberColumn(bool centred, double width = 4, std::string heading = "序号");
 SheetColumn textColumn(std::string heading, double width = 0);
@@ -124,12 +139,21 @@ public:
     // for a null sum: an empty cell). Call before finish().
     void setTotal(int column, const CellValue& value);
 
+    // Ends the current block (its 合计 row when it has one), leaves one empty
+    // row and starts the given block with its headings: the rows added next
+    // are this block's, numbered from 1, and setTotal() and finish() refer
+    // to its columns. Throws SpreadsheetError.
+    void startBlock(SheetBlock block);
+
+    // The row (1 = the first row of the sheet) the next record goes to.
+    std::int64_t nextRowNumber() const;
+
     // Writes the 合计 row when the layout has one, and the file. A sum of a
     // column whose values were all empty is an empty cell, as a database's
     // SUM over nulls. Throws SpreadsheetError; then no file is left behind.
     void finish();
 
-    // Records added so far.
+    // Records added so far, in all blocks.
     std::int64_t rowCount() const;
 
 private:

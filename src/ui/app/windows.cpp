@@ -13,6 +13,7 @@
 #include "ui/costs/jyinwindow.h"
 #include "ui/maintenance/aboutwindow.h"
 #include "ui/reminders/reminderwindows.h"
+#include "ui/reports/drivingreport.h"
 #include "ui/reports/reportwindows.h"
 #include "ui/vehicleuse/ddinwindow.h"
 #include "ui/vehicleuse/ddwindows.h"
@@ -56,6 +57,7 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmSQ_U", make<TfrmSQ_U>()},
         {"TfrmSQ_Q", make<TfrmSQ_Q>()},
         {"TfrmSQ_P", make<TfrmSQ_P>()},
+        {"TfrmBB_XC", make<TfrmBB_XC>()},
         {"TfrmBB_DD", make<TfrmBB_DD>()},
         {"TfrmBB_FY", make<TfrmBB_FY>()},
         {"TfrmBB_WX", make<TfrmBB_WX>()},
