@@ -28,7 +28,7 @@ std::string windowList() {
     std::string out;
     for (const ExportableList& e : exportableLists())
         out += "  " + std::string(e.windowClass) + "\t" + std::string(e.caption) + "\n";
-    return out;
+    return out + "  " + std::string(kDrivingReportClass) + "\t" + std::string(kDrivingReportCaption) + "\n";
 }
 
 } // namespace
@@ -89,7 +89,31 @@ std::optional<ExportCommand> parseExportCommand(const std::vector<std::string>& 
     return c;
 }
 
+// The driving report of one car: its four sections as blocks of one sheet.
+bool exportDriving(Database& db, const ExportCommand& command) {
+    DrivingReport report;
+    try {
+        report = drivingReport(db, drivingFilterOf(command.request));
+    } catch (const ListRequestError& e) {
+        std::cerr << kDrivingReportClass << "（" << kDrivingReportCaption << "）：" << e.what() << "\n";
+        return false;
+    }
+    if (report.refusal.refused()) {
+        std::cerr << report.refusal.message << "（--filter '车牌号=...'）\n";
+        return false;
+    }
+    if (!command.xlsx) {
+        std::cout << drivingReportText(report) << std::flush;
+        return true;
+    }
+    exportDrivingReport(report, loadOrganisation(db).name, *command.xlsx);
+    std::cout << "已导出：" << command.xlsx->string() << "\n";
+    return true;
+}
+
 bool runExportCommand(Database& db, const ExportCommand& command) {
+    if (command.windowClass == kDrivingReportClass)
+        return exportDriving(db, command);
     const ExportableList* list = findExportableList(command.windowClass);
     if (!list) {
         std::cerr << "没有可导出的窗口：" << command.windowClass << "，可导出的窗口：\n" << windowList();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "admintool.h"
 #include "core/reports/driving.h"
 #include "core/spreadsheet/reader.h"
 #include "sheetcheck.h"
@@ -280,5 +281,36 @@ TEST_F(DrivingReportTest, ExportPutsEachBlockAfterTheRowsAboveIt) {
                         HasSubstr("t=\"inlineStr\""));
         EXPECT_THAT(sheet, HasSubstr("<mergeCell ref=\"A1:K1\"/>"));
         EXPECT_THAT(sheet, HasSubstr("orientation=\"landscape\""));
+    }
+}
+
+// korvane-admin writes the driving report of a car without the window:
+// the sections as text, or the window's sheet.
+TEST_F(DrivingReportTest, TheAdminToolExportsTheReportOfTheCarNamed) {
+    using korvane::testing::runAdmin;
+    using korvane::testing::shellQuote;
+    trip("2024-03-01", "张三", 0, 1000, 1080, 15000, 30);
+    trip("2024-05-01", "张三", 0, 1080, 1100, 15000, 30);
+    refuel("2024-03-02", Value(12000LL));
+    auto text = runAdmin(home.root(), "export TfrmBB_XC --filter '车  牌  号=京A1' --filter '行车日期=2024-03-01..2024-03-31' --tsv");
+    EXPECT_EQ(text.exit, 0) << text.out;
+    EXPECT_THAT(text.out, HasSubstr("用车统计\n车牌号\t驾驶员\t路桥费"));
+    EXPECT_THAT(text.out, HasSubstr("京A1\t张三\t0.00\t0.00\t0.00\t80\t120.00\t120.00\t1\t30\n"
+                                    "记录：1\t路桥费：0.00"));
+    EXPECT_THAT(text.out, HasSubstr("加油记录\n"));
+
+    TempDir out;
+    const auto file = out.path() / "xc.xlsx";
+    auto sheet = runAdmin(home.root(), "export TfrmBB_XC --filter 车牌号=京A1 --xlsx " + shellQuote(file.string()));
+    EXPECT_EQ(sheet.exit, 0) << sheet.out;
+    const SheetData data = readSheet(file);
+    ASSERT_GE(data.rows.size(), 2u);
+    EXPECT_EQ(data.rows[1][1], "京A1");
+    EXPECT_EQ(data.rows[1][6], "100"); // both trips without dates
+
+    for (const char* args : {"export TfrmBB_XC --tsv", "export TfrmBB_XC --filter '司机=张三' --tsv"}) {
+        auto refused = runAdmin(home.root(), args);
+        EXPECT_EQ(refused.exit, 1) << args;
+        EXPECT_THAT(refused.out, ::testing::AnyOf(HasSubstr("车牌号 不能为空"), HasSubstr("没有查询条件“司机”")));
     }
 }

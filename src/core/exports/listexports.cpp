@@ -137,6 +137,45 @@ std::vector<FilterValue> requestedFilterValues(const DocKind& kind, const ListRe
     return values;
 }
 
+DrivingFilter drivingFilterOf(const ListRequest& request) {
+    DrivingFilter f;
+    f.from = request.from;
+    f.to = request.to;
+    for (const auto& [caption, value] : request.filters) {
+        const std::string wanted = withoutBlanks(caption);
+        if (wanted == "车牌号") {
+            f.car = value;
+        } else if (wanted == "行车日期") {
+            const auto dots = value.find("..");
+            if (dots == std::string::npos)
+                throw ListRequestError(wanted + " 是日期范围，应写作 yyyy-MM-dd..yyyy-MM-dd");
+            f.from = requestDate(value.substr(0, dots), wanted);
+            f.to = requestDate(value.substr(dots + 2), wanted);
+        } else {
+            throw ListRequestError("没有查询条件“" + caption + "”（可用：行车日期、车牌号）");
+        }
+    }
+    return f;
+}
+
+std::string drivingReportText(const DrivingReport& report) {
+    std::string out;
+    auto line = [&out](const std::vector<std::string>& cells) {
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            out += (i ? "\t" : "") + tableCell(cells[i]);
+        out += "\n";
+    };
+    for (const ReportSection& s : report.sections) {
+        line({s.caption});
+        line(s.headings);
+        for (const auto& row : s.rows)
+            line(row);
+        line(s.footer);
+        out += "\n";
+    }
+    return out;
+}
+
 std::string tableCell(std::string_view text) {
     std::string out(text);
     std::replace_if(out.begin(), out.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/data/doclist.h"
+#include "core/reports/driving.h"
 
 namespace korvane {
 
@@ -59,5 +60,19 @@ std::string listText(Database& db, const DocKind& kind, const Filter& filter);
 
 // A cell of a text table: tabs and line breaks become spaces.
 std::string tableCell(std::string_view text);
+
+// The driving report's window class and caption: it is no list, but
+// exports like one.
+inline constexpr std::string_view kDrivingReportClass = "TfrmBB_XC";
+inline constexpr std::string_view kDrivingReportCaption = "行车报表";
+
+// The driving report's filter from a request: the dates of --from/--to or
+// of "行车日期=yyyy-MM-dd..yyyy-MM-dd", the car of "车牌号=...". Throws
+// ListRequestError for another caption or a value that does not fit.
+DrivingFilter drivingFilterOf(const ListRequest& request);
+
+// The driving report as text: per section its caption, headings, rows and
+// footer, an empty line after each.
+std::string drivingReportText(const DrivingReport& report);
 
 } // namespace korvane

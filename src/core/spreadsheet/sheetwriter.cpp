@@ -488,9 +488,8 @@ void SheetWriter::open(const std::filesystem::path& path, SheetLayout layout) {
         (l.totalLabelColumn < 0 || static_cast<std::size_t>(l.totalLabelColumn) >= l.columns.size()))
         throw SpreadsheetError("导出文件" + file + "失败：合计行的标签列不在表格内");
     for (const SheetColumn& column : l.columns) {
-        if (column.summed && column.kind != ColumnKind::Integer && column.kind != ColumnKind::Money &&
-            column.kind != ColumnKind::Decimal)
-            throw SpreadsheetError("导出文件" + file + "失败：只有数字列可以合计（" + column.heading + "）");
+        if (column.summed && column.kind == ColumnKind::RunningNumber)
+            throw SpreadsheetError("导出文件" + file + "失败：序号列不能合计（" + column.heading + "）");
     }
 
     // Fail now rather than after the last row: the folder must exist and the
