@@ -15,6 +15,14 @@
 //   import persons|drivers|cars|expenses|refuels FILE [--user NAME]
 //          [--date yyyy-MM-dd]  fills a register from a spreadsheet, all of
 //          it or (on a bad row) nothing
+//   backup DIR  writes today's backup of the book into the folder (the file
+//          book encrypted under its key, the server book as a pg_dump file)
+//   restore FILE [--key KEY]  puts a backup of the file book in place of the
+//          book (the program must be closed); a backup under an older key
+//          is asked for that key (or given it with --key) and gets the
+//          current one
+//   restore --server FILE  restores a server backup into the empty server
+//          database of korvane.ini
 #include <QGuiApplication>
 #include <sqlcipher/sqlite3.h>
 #include <algorithm>
@@ -33,6 +41,7 @@
 #include "core/book/book.h"
 #include "core/book/bookcopy.h"
 #include "core/costs/costimports.h"
+#include "core/maintenance/backup.h"
 #include "core/schema/schema.h"
 #include "core/data/lookups.h"
 #include "core/masterdata/sheetimport.h"
@@ -58,12 +67,13 @@ enum Exit {
     HasBook = 9,    // init, copy: the database already holds a book
     SmsFailed = 10, // sms-balance, sms-send: the gateway said no, or could not be reached
     BadSheet = 11,  // import: rows that cannot be imported; nothing stored
+    NotABackup = 12, // restore: the file is no book, is damaged, or the key does not open it; nothing changed
 };
 
 bool onServer(const Settings& settings) { return settings.engine == DatabaseEngine::PostgreSql; }
 
 int usage() {
-    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy|import|sms-balance|sms-send ...\n"
+    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy|import|backup|restore|sms-balance|sms-send ...\n"
                  "  init   创建数据库（已存在时拒绝）\n"
                  "  check  检查数据库：完整性、版本、各表行数\n"
                  "  rekey  修改数据库密码（新密码从标准输入读取；软件须先退出；仅用于数据库文件）\n"
@@ -80,7 +90,14 @@ int usage() {
                  "  import persons|drivers|cars|expenses|refuels 文件 [--user 用户名] [--date yyyy-MM-dd]\n"
                  "         从表格文件（.xls .xlsx .csv）导入人员、驾驶员、车辆、费用单或加油单；\n"
                  "         --date 代替登录日期（默认今天），--user 是单据的录入人（默认系统管理员）；\n"
-                 "         有一行不能导入时列出全部错误，什么也不导入\n";
+                 "         有一行不能导入时列出全部错误，什么也不导入\n"
+                 "  backup 目录\n"
+                 "         把数据库备份到目录中的 日期.edb（同名的旧备份在新备份完成后才被替换）\n"
+                 "  restore 备份文件 [--key 备份的数据库密码]\n"
+                 "         用备份替换数据库文件（软件须先退出）；原数据库保留为 Data/db.edb.before-restore；\n"
+                 "         备份的数据库密码与现在的不同时从标准输入读取（或用 --key），恢复后改为现在的密码\n"
+                 "  restore --server 备份文件\n"
+                 "         把服务器数据库的备份恢复到 korvane.ini 所指的空的服务器数据库\n";
     return Usage;
 }
 
@@ -460,6 +477,88 @@ int sms(const HomeFolder& home, const Settings& settings, const std::vector<std:
     return result == "100" ? Ok : SmsFailed;
 }
 
+// What `restore` was asked to do.
+struct RestoreRequest {
+    std::filesystem::path file;
+    std::optional<std::string> key; // the backup's key, when it is not the book's
+    bool server = false;
+};
+
+std::optional<RestoreRequest> parseRestore(const std::vector<std::string>& args) {
+    RestoreRequest r;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--server") {
+            r.server = true;
+        } else if (a == "--key") {
+            if (i + 1 >= args.size()) {
+                std::cerr << "缺少密码：--key 后面要写备份的数据库密码\n";
+                return std::nullopt;
+            }
+            r.key = args[++i];
+        } else if (a.rfind("--key=", 0) == 0) {
+            r.key = a.substr(6);
+        } else if (!a.empty() && a[0] == '-') {
+            std::cerr << "无法识别的参数：" << a << "\n";
+            return std::nullopt;
+        } else {
+            words.push_back(a);
+        }
+    }
+    if (words.size() != 1 || words[0].empty()) {
+        std::cerr << "用法：restore 备份文件 [--key 备份的数据库密码] | restore --server 备份文件\n";
+        return std::nullopt;
+    }
+    if (r.server && r.key) {
+        std::cerr << "--key 只用于数据库文件的备份\n";
+        return std::nullopt;
+    }
+    r.file = words[0];
+    return r;
+}
+
+int backup(const HomeFolder& home, const Settings& settings, const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        std::cerr << "备份目录不存在：" << folder.string() << "\n";
+        return Usage;
+    }
+    // The export writes through the book's own connection: opened for
+    // writing, read only.
+    Database db = onServer(settings) ? Database::connect(settings.server)
+                                     : Database::open(home.databaseFile(), settings.databasePassword);
+    const std::filesystem::path target = backupPath(folder.string(), today());
+    backupBook(db, settings, target);
+    std::cout << "数据备份成功：" << target.string() << "\n";
+    return Ok;
+}
+
+// The caller holds the home's lock.
+int restore(const HomeFolder& home, const Settings& settings, const RestoreRequest& request) {
+    if (request.server) {
+        restoreServerBook(settings, request.file);
+        std::cout << "数据恢复成功：" << settings.server.display() << "\n";
+        return Ok;
+    }
+    std::string key = request.key.value_or(settings.databasePassword);
+    try {
+        checkBackupFile(request.file, key);
+    } catch (const BackupKeyError& e) {
+        if (request.key)
+            throw;
+        // korvane.ini's key may have changed since the backup was made.
+        std::cerr << e.what() << "\n";
+        key = readSecret("备份的数据库密码：");
+        if (key.empty())
+            throw;
+    }
+    restoreBook(home, settings, request.file, key);
+    std::cout << "数据恢复成功：" << home.databaseFile().string() << "\n原数据库保留为："
+              << beforeRestoreFile(home).string() << "\n";
+    return Ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -477,7 +576,7 @@ int main(int argc, char** argv) {
         else if (command.empty() && !a.empty() && a[0] != '-')
             command = a;
         else if (command == "print" || command == "reset-password" || command == "copy" || command == "import" ||
-                 command == "sms-send")
+                 command == "sms-send" || command == "backup" || command == "restore")
             commandArgs.push_back(a);
         else
             return usage();
@@ -494,6 +593,11 @@ int main(int argc, char** argv) {
     std::optional<ImportRequest> importRequest;
     if (command == "import" && !(importRequest = parseImport(commandArgs)))
         return Usage;
+    std::optional<RestoreRequest> restoreRequest;
+    if (command == "restore" && !(restoreRequest = parseRestore(commandArgs)))
+        return Usage;
+    if (command == "backup" && (commandArgs.size() != 1 || commandArgs[0].empty()))
+        return usage();
     std::filesystem::path copyTarget;
     if (command == "copy") {
         if (commandArgs.size() == 2 && commandArgs[0] == "--to" && !commandArgs[1].empty())
@@ -504,7 +608,8 @@ int main(int argc, char** argv) {
             return usage();
     }
     const std::vector<std::string> known = {"init",   "check",       "rekey",   "reset-password", "print",
-                                            "copy",   "import",      "sms-balance", "sms-send"};
+                                            "copy",   "import",      "sms-balance", "sms-send",
+                                            "backup", "restore"};
     if (std::find(known.begin(), known.end(), command) == known.end())
         return usage();
     HomeFolder home(resolveHome(processHomeInputs(homeArg)));
@@ -519,6 +624,11 @@ int main(int argc, char** argv) {
         if (server && command == "copy") {
             std::cerr << "copy 复制的是数据库文件：--home 须是使用数据库文件的主文件夹，"
                          "而它的 korvane.ini 指定的是服务器数据库\n";
+            return Usage;
+        }
+        if (command == "restore" && server != restoreRequest->server) {
+            std::cerr << (server ? "korvane.ini 指定的是服务器数据库：请用 restore --server 备份文件\n"
+                                 : "restore --server 只用于服务器数据库（korvane.ini 的 [Database] Engine=postgresql）\n");
             return Usage;
         }
         if (!server && settings.databasePassword.find_first_not_of(" \t\r\n") == std::string::npos) {
@@ -542,7 +652,8 @@ int main(int argc, char** argv) {
         if (lock->held()) {
             if (!server)
                 recoverInterruptedRekey(home, settings);
-        } else if (command == "init" || command == "reset-password" || command == "copy" || command == "import") {
+        } else if (command == "init" || command == "reset-password" || command == "copy" || command == "import" ||
+                   command == "restore") {
             // A password set while a rekey copies the book would be lost at
             // its switch, like one set in the running program.
             std::cerr << lock->refusal() << "\n";
@@ -550,13 +661,19 @@ int main(int argc, char** argv) {
         }
         if (command == "init")
             return init(home, settings);
+        // A restore replaces a missing book too (that is what backups are for).
+        if (command == "restore")
+            return restore(home, settings, *restoreRequest);
         if (!server && !std::filesystem::exists(home.databaseFile(), ec)) {
             std::cerr << "数据库文件不存在：" << home.databaseFile().string() << "\n";
             return NoBook;
         }
         // Beside a running program, a check holds no lock.
-        if (command == "check" || command == "print" || command == "sms-balance" || command == "sms-send")
+        if (command == "check" || command == "print" || command == "sms-balance" || command == "sms-send" ||
+            command == "backup")
             lock.reset();
+        if (command == "backup")
+            return backup(home, settings, commandArgs.front());
         if (command == "sms-balance" || command == "sms-send")
             return sms(home, settings, commandArgs);
         if (command == "check")
@@ -568,6 +685,9 @@ int main(int argc, char** argv) {
         if (command == "import")
             return importRegister(home, settings, *importRequest);
         return print(home, settings, *printRequest);
+    } catch (const NotABackupError& e) {
+        std::cerr << e.what() << "\n";
+        return NotABackup;
     } catch (const BookBusyError& e) {
         std::cerr << e.what() << "\n";
         return Busy;

@@ -110,6 +110,7 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"costs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"repairs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"book", {"text", "files", "db", "access", "schema", "data", "sms"}},
+        {"maintenance", {"text", "files", "db", "schema", "book"}},
     };
     EXPECT_EQ(upwardIncludes(src / "core", "core", core), std::vector<std::string>{});
     // Windows: the prompter seam, the guard and the string helpers at the
