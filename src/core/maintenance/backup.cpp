@@ -154,7 +154,8 @@ void stageBackup(const std::filesystem::path& backup, std::string_view backupKey
 // A client program of the server (pg_dump, pg_restore) run with an argument
 // vector; the password reaches it through its environment only. Its error
 // output is returned for the message when it fails.
-void runServerTool(const std::vector<std::string>& args, const ServerAddress& address, const std::string& what) {
+void runServerTool(const std::vector<std::string>& args, const ServerAddress& address, const std::string& what,
+                   const std::filesystem::path& output = {}) {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e)
         if (std::strncmp(*e, "PGPASSWORD=", 11) != 0 && std::strncmp(*e, "PGPASSFILE=", 11) != 0)
@@ -179,7 +180,8 @@ void runServerTool(const std::vector<std::string>& args, const ServerAddress& ad
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.empty() ? "/dev/null" : output.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     pid_t pid = 0;
     const int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -364,9 +366,32 @@ void restoreServerBook(const Settings& settings, const std::filesystem::path& du
         if (tables && tables->toInt() != 0)
             throw BookExistsError("服务器数据库不是空的，数据只能恢复到空的数据库：" + settings.server.display());
     }
-    runServerTool({"pg_restore", "--no-owner", "--no-privileges", "--single-transaction", "--exit-on-error",
-                   "--dbname=" + conninfoWithoutPassword(settings.server), dump.string()},
-                  settings.server, "数据恢复失败");
+    // The connection made the book's collation already: every other item
+    // of the dump is restored.
+    char listName[] = "/tmp/korvane-restore-XXXXXX";
+    const int listFd = ::mkstemp(listName);
+    if (listFd < 0)
+        throw DbError("数据恢复失败：无法创建临时文件：" + fileErrorCause(errno));
+    ::close(listFd);
+    const std::filesystem::path list = listName;
+    try {
+        runServerTool({"pg_restore", "--list", dump.string()}, settings.server, "数据恢复失败：备份文件无法读取", list);
+        std::ifstream in(list);
+        std::string items, line;
+        while (std::getline(in, line))
+            if (line.find(" COLLATION ") == std::string::npos)
+                items += line + "\n";
+        in.close();
+        writeFileAtomically(list, items);
+        runServerTool({"pg_restore", "--no-owner", "--no-privileges", "--single-transaction", "--exit-on-error",
+                       "--use-list=" + list.string(), "--dbname=" + conninfoWithoutPassword(settings.server),
+                       dump.string()},
+                      settings.server, "数据恢复失败");
+    } catch (...) {
+        std::filesystem::remove(list);
+        throw;
+    }
+    std::filesystem::remove(list);
     Database db = Database::connect(settings.server);
     checkLayout(db, dump.string());
     migrate(db);
