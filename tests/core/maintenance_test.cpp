@@ -213,6 +213,7 @@ TEST_F(RestoreTest, ARestoreThatFailsAfterTheSwitchPutsThePreviousBookBack) {
 // A backup made before korvane.ini's key was changed restores with its own
 // key and then has the current one.
 TEST(AdminRestore, ABackupUnderAnOlderKeyIsAskedForItAndGetsTheCurrentKey) {
+    KORVANE_FILE_BOOK_ONLY();
     TempDir dir, out;
     HomeFolder home(dir.path());
     ASSERT_EQ(runAdmin(home.root(), "init").exit, 0);
@@ -248,6 +249,7 @@ TEST(AdminRestore, ABackupUnderAnOlderKeyIsAskedForItAndGetsTheCurrentKey) {
 }
 
 TEST(AdminRestore, RefusedWhileTheProgramHoldsTheHome) {
+    KORVANE_FILE_BOOK_ONLY();
     TempDir dir, out;
     HomeFolder home(dir.path());
     ASSERT_EQ(runAdmin(home.root(), "init").exit, 0);
@@ -266,6 +268,7 @@ TEST(AdminRestore, RefusedWhileTheProgramHoldsTheHome) {
 // the book opens, is whole and holds the old or the new rows; an older
 // backup of the same name is whole too.
 TEST(AdminRestore, KilledAtAnyStepLeavesTheBookAndTheBackupWhole) {
+    KORVANE_FILE_BOOK_ONLY();
     TempDir dir, out;
     HomeFolder home(dir.path());
     ASSERT_EQ(runAdmin(home.root(), "init").exit, 0);

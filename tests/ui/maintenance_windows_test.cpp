@@ -2,11 +2,13 @@
 // choosers and answers.
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <fstream>
 
 #include "core/maintenance/backup.h"
 #include "core/maintenance/clean.h"
+#include "ui/app/mainwindow.h"
 #include "ui/maintenance/maintenancewindows.h"
 #include "ui/support.h"
 
@@ -187,4 +189,24 @@ TEST_F(MaintenanceWindowTest, BackgroundTakesOnlyAJpegAndClearsAfterAsking) {
     again.clearButton()->click();
     EXPECT_EQ(prompter.last(), QStringLiteral("背景图清除成功！请退出软件后重新登录！"));
     EXPECT_FALSE(std::filesystem::exists(home.backgroundFile()));
+}
+
+// A list window reads its rows through the connection as it scrolls: a
+// restore closes it before the connection goes.
+TEST_F(MaintenanceWindowTest, RestoreClosesTheListWindowsFirst) {
+    const auto backup = folder("备份") / "b.edb";
+    backupBook(ctx->db, ctx->settings, backup);
+    TfrmMain main(*ctx, prompter);
+    main.applyLogin();
+    main.openItem("0201");
+    ASSERT_EQ(main.mdiArea()->subWindowList().size(), 1);
+    TfrmRecover w(*ctx, prompter, &main);
+    w.quitProgram = [this] { ++quits; };
+    w.chooseFile = [&] { return qs(backup.string()); };
+    w.chooseButton()->click();
+    prompter.answers = {true};
+    w.restoreButton()->click();
+    EXPECT_EQ(prompter.last(), QStringLiteral("数据恢复成功！"));
+    EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(quits, 1);
 }

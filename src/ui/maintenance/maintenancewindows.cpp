@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -50,6 +52,17 @@ QLabel* note(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     return l;
+}
+
+// The list windows read their rows through the connection as they scroll:
+// they go before the connection does.
+void closeListWindows(QWidget* dialog) {
+    QWidget* top = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    if (!top)
+        return;
+    for (QMdiArea* mdi : top->findChildren<QMdiArea*>())
+        for (QMdiSubWindow* w : mdi->subWindowList())
+            delete w;
 }
 
 } // namespace
@@ -184,6 +197,7 @@ void TfrmRecover::BitBtn1Click() {
     }
     // The connection lets go of the file before it is replaced; the book
     // (restored, or the previous one after a failure) is opened again.
+    closeListWindows(this);
     { Database closed = std::move(ctx_.db); }
     bool restored = false;
     QString failure;
