@@ -437,3 +437,20 @@ TEST_F(BackupTest, ServerBackupRestoresIntoAnEmptyDatabaseOnlyAndBringsTheRowsBa
     Database server = Database::connect(*admin);
     server.executeScript("DROP DATABASE IF EXISTS " + target.server.database + " WITH (FORCE)");
 }
+
+// A list window reads its rows through the connection as it scrolls; a
+// backup taken meanwhile is whole, and the next one works too.
+TEST_F(BackupTest, BackupWhileAListIsBeingReadIsWholeAndCanBeRepeated) {
+    KORVANE_FILE_BOOK_ONLY();
+    TempDir out;
+    Query reading = db.cursor("SELECT ID FROM SMenu ORDER BY ID");
+    ASSERT_TRUE(reading.next());
+    backupBook(db, settings, out.path() / "a.edb");
+    ASSERT_TRUE(reading.next());
+    backupBook(db, settings, out.path() / "b.edb");
+    for (const char* name : {"a.edb", "b.edb"}) {
+        EXPECT_EQ(integrity(out.path() / name, settings.databasePassword), "ok") << name;
+        Database copy = Database::open(out.path() / name, settings.databasePassword);
+        EXPECT_EQ(rows(copy, "SMenu"), rows(db, "SMenu")) << name;
+    }
+}

@@ -263,10 +263,15 @@ void backupBook(Database& db, const Settings& settings, const std::filesystem::p
     // The copy is written beside the target, so that the rename is one step
     // on one file system; an older backup of that name stays until then.
     const auto partial = sibling(target, ".partial");
-    if (db.kind() == Database::Kind::PostgreSql)
+    if (db.kind() == Database::Kind::PostgreSql) {
         dumpServerBook(settings, partial);
-    else
-        exportFileBook(db, partial, settings.databasePassword);
+    } else {
+        // A connection of its own: the program's may be reading a list as
+        // it scrolls, and an attached file cannot be let go meanwhile. It
+        // reads the book as of the last commit.
+        Database source = Database::open(db.file(), settings.databasePassword);
+        exportFileBook(source, partial, settings.databasePassword);
+    }
     crashPoint("backup-written");
     try {
         renameOver(partial, target);

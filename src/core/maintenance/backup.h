@@ -1,7 +1,7 @@
 // Backups of the book and putting one back.
 //
 // A backup of the file book is an encrypted copy under the book's key,
-// written from the open connection while no transaction is open, checked,
+// exported while the program has no transaction open, checked,
 // and given its name only when whole (a same-named older backup is replaced
 // in one rename). A backup of the server book is a custom-format dump.
 //
