@@ -210,3 +210,21 @@ TEST_F(MaintenanceWindowTest, RestoreClosesTheListWindowsFirst) {
     EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
     EXPECT_EQ(quits, 1);
 }
+
+// The server book is never restored over from a window: the administrator
+// restores into an empty database.
+TEST_F(MaintenanceWindowTest, RestoreOnTheServerEditionSendsTheAdministratorToTheAdminTool) {
+    const auto backup = folder("备份") / "b.edb";
+    backupBook(ctx->db, ctx->settings, backup);
+    addDepartment("现在的");
+    ctx->settings.engine = DatabaseEngine::PostgreSql;
+    TfrmRecover w(*ctx, prompter);
+    w.quitProgram = [this] { ++quits; };
+    w.chooseFile = [&] { return qs(backup.string()); };
+    w.chooseButton()->click();
+    w.restoreButton()->click();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_TRUE(prompter.last().contains(QStringLiteral("korvane-admin restore --server"))) << prompter.last().toStdString();
+    EXPECT_EQ(lastDepartment(), "现在的");
+    EXPECT_EQ(quits, 0);
+}
