@@ -20,6 +20,14 @@
 //   export WINDOW [--from D] [--to D] [--filter 'CAPTION=VALUE' ...]
 //          (--xlsx FILE | --tsv)  a list window's export (a report, a
 //          query window) without the window
+//   backup DIR  writes today's backup of the book into the folder (the file
+//          book encrypted under its key, the server book as a pg_dump file)
+//   restore FILE [--key KEY]  puts a backup of the file book in place of the
+//          book (the program must be closed); a backup under an older key
+//          is asked for that key (or given it with --key) and gets the
+//          current one
+//   restore --server FILE  restores a server backup into the empty server
+//          database of korvane.ini
 #include <QGuiApplication>
 #include <sqlcipher/sqlite3.h>
 #include <algorithm>
@@ -38,6 +46,7 @@
 #include "core/book/book.h"
 #include "core/book/bookcopy.h"
 #include "core/costs/costimports.h"
+#include "core/maintenance/backup.h"
 #include "core/schema/schema.h"
 #include "core/data/lookups.h"
 #include "core/masterdata/sheetimport.h"
@@ -65,12 +74,13 @@ enum Exit {
     HasBook = 9,    // init, copy: the database already holds a book
     SmsFailed = 10, // sms-balance, sms-send: the gateway said no, or could not be reached
     BadSheet = 11,  // import: rows that cannot be imported; nothing stored
+    NotABackup = 12, // restore: the file is no book, is damaged, or the key does not open it; nothing changed
 };
 
 bool onServer(const Settings& settings) { return settings.engine == DatabaseEngine::PostgreSql; }
 
 int usage() {
-    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy|import|export|sms-balance|sms-send ...\n"
+    std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy|import|export|backup|restore|sms-balance|sms-send ...\n"
                  "  init [--sample]\n"
                  "         创建数据库（已存在时拒绝）；--sample 再填入示例数据（一个虚构的单位和上个月的各类单据，\n"
                  "         已有的空账本也可以填入；已有车辆、人员或单据的账本拒绝）\n"
@@ -92,7 +102,15 @@ int usage() {
                  "         有一行不能导入时列出全部错误，什么也不导入\n"
                  "  export 窗口 [--from yyyy-MM-dd] [--to yyyy-MM-dd] [--filter '查询条件=值' ...] (--xlsx 文件 | --tsv)\n"
                  "         不开窗口导出报表或查询窗口的列表（与窗口的 Excel 相同）；--from/--to 是第一个日期范围，\n"
-                 "         --filter 勾选该查询条件（条件名中的空格可省略），--tsv 把表格和合计打印到标准输出\n";
+                 "         --filter 勾选该查询条件（条件名中的空格可省略），--tsv 把表格和合计打印到标准输出\n"
+
+                 "  backup 目录\n"
+                 "         把数据库备份到目录中的 日期.edb（同名的旧备份在新备份完成后才被替换）\n"
+                 "  restore 备份文件 [--key 备份的数据库密码]\n"
+                 "         用备份替换数据库文件（软件须先退出）；原数据库保留为 Data/db.edb.before-restore；\n"
+                 "         备份的数据库密码与现在的不同时从标准输入读取（或用 --key），恢复后改为现在的密码\n"
+                 "  restore --server 备份文件\n"
+                 "         把服务器数据库的备份恢复到 korvane.ini 所指的空的服务器数据库\n";
     return Usage;
 }
 
@@ -503,6 +521,88 @@ int sms(const HomeFolder& home, const Settings& settings, const std::vector<std:
     return result == "100" ? Ok : SmsFailed;
 }
 
+// What `restore` was asked to do.
+struct RestoreRequest {
+    std::filesystem::path file;
+    std::optional<std::string> key; // the backup's key, when it is not the book's
+    bool server = false;
+};
+
+std::optional<RestoreRequest> parseRestore(const std::vector<std::string>& args) {
+    RestoreRequest r;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--server") {
+            r.server = true;
+        } else if (a == "--key") {
+            if (i + 1 >= args.size()) {
+                std::cerr << "缺少密码：--key 后面要写备份的数据库密码\n";
+                return std::nullopt;
+            }
+            r.key = args[++i];
+        } else if (a.rfind("--key=", 0) == 0) {
+            r.key = a.substr(6);
+        } else if (!a.empty() && a[0] == '-') {
+            std::cerr << "无法识别的参数：" << a << "\n";
+            return std::nullopt;
+        } else {
+            words.push_back(a);
+        }
+    }
+    if (words.size() != 1 || words[0].empty()) {
+        std::cerr << "用法：restore 备份文件 [--key 备份的数据库密码] | restore --server 备份文件\n";
+        return std::nullopt;
+    }
+    if (r.server && r.key) {
+        std::cerr << "--key 只用于数据库文件的备份\n";
+        return std::nullopt;
+    }
+    r.file = words[0];
+    return r;
+}
+
+int backup(const HomeFolder& home, const Settings& settings, const std::filesystem::path& folder) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        std::cerr << "备份目录不存在：" << folder.string() << "\n";
+        return Usage;
+    }
+    // The export writes through the book's own connection: opened for
+    // writing, read only.
+    Database db = onServer(settings) ? Database::connect(settings.server)
+                                     : Database::open(home.databaseFile(), settings.databasePassword);
+    const std::filesystem::path target = backupPath(folder.string(), today());
+    backupBook(db, settings, target);
+    std::cout << "数据备份成功：" << target.string() << "\n";
+    return Ok;
+}
+
+// The caller holds the home's lock.
+int restore(const HomeFolder& home, const Settings& settings, const RestoreRequest& request) {
+    if (request.server) {
+        restoreServerBook(settings, request.file);
+        std::cout << "数据恢复成功：" << settings.server.display() << "\n";
+        return Ok;
+    }
+    std::string key = request.key.value_or(settings.databasePassword);
+    try {
+        checkBackupFile(request.file, key);
+    } catch (const BackupKeyError& e) {
+        if (request.key)
+            throw;
+        // korvane.ini's key may have changed since the backup was made.
+        std::cerr << e.what() << "\n";
+        key = readSecret("备份的数据库密码：");
+        if (key.empty())
+            throw;
+    }
+    restoreBook(home, settings, request.file, key);
+    std::cout << "数据恢复成功：" << home.databaseFile().string() << "\n原数据库保留为："
+              << beforeRestoreFile(home).string() << "\n";
+    return Ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -520,7 +620,8 @@ int main(int argc, char** argv) {
         else if (command.empty() && !a.empty() && a[0] != '-')
             command = a;
         else if (command == "print" || command == "reset-password" || command == "copy" || command == "import" ||
-                 command == "sms-send" || command == "init" || command == "export")
+                 command == "sms-send" || command == "init" || command == "export" ||
+                 command == "backup" || command == "restore")
             commandArgs.push_back(a);
         else
             return usage();
@@ -543,6 +644,11 @@ int main(int argc, char** argv) {
     std::optional<ExportCommand> exportCommand;
     if (command == "export" && !(exportCommand = parseExportCommand(commandArgs)))
         return Usage;
+    std::optional<RestoreRequest> restoreRequest;
+    if (command == "restore" && !(restoreRequest = parseRestore(commandArgs)))
+        return Usage;
+    if (command == "backup" && (commandArgs.size() != 1 || commandArgs[0].empty()))
+        return usage();
     std::filesystem::path copyTarget;
     if (command == "copy") {
         if (commandArgs.size() == 2 && commandArgs[0] == "--to" && !commandArgs[1].empty())
@@ -553,7 +659,8 @@ int main(int argc, char** argv) {
             return usage();
     }
     const std::vector<std::string> known = {"init",   "check",       "rekey",   "reset-password", "print",
-                                            "copy",   "import",      "sms-balance", "sms-send", "export"};
+                                            "copy",   "import",      "sms-balance", "sms-send", "export",
+                                            "backup", "restore"};
     if (std::find(known.begin(), known.end(), command) == known.end())
         return usage();
     HomeFolder home(resolveHome(processHomeInputs(homeArg)));
@@ -568,6 +675,11 @@ int main(int argc, char** argv) {
         if (server && command == "copy") {
             std::cerr << "copy 复制的是数据库文件：--home 须是使用数据库文件的主文件夹，"
                          "而它的 korvane.ini 指定的是服务器数据库\n";
+            return Usage;
+        }
+        if (command == "restore" && server != restoreRequest->server) {
+            std::cerr << (server ? "korvane.ini 指定的是服务器数据库：请用 restore --server 备份文件\n"
+                                 : "restore --server 只用于服务器数据库（korvane.ini 的 [Database] Engine=postgresql）\n");
             return Usage;
         }
         if (!server && settings.databasePassword.find_first_not_of(" \t\r\n") == std::string::npos) {
@@ -591,7 +703,8 @@ int main(int argc, char** argv) {
         if (lock->held()) {
             if (!server)
                 recoverInterruptedRekey(home, settings);
-        } else if (command == "init" || command == "reset-password" || command == "copy" || command == "import") {
+        } else if (command == "init" || command == "reset-password" || command == "copy" || command == "import" ||
+                   command == "restore") {
             // A password set while a rekey copies the book would be lost at
             // its switch, like one set in the running program.
             std::cerr << lock->refusal() << "\n";
@@ -599,14 +712,19 @@ int main(int argc, char** argv) {
         }
         if (command == "init")
             return sample ? initSample(home, settings) : init(home, settings);
+        // A restore replaces a missing book too (that is what backups are for).
+        if (command == "restore")
+            return restore(home, settings, *restoreRequest);
         if (!server && !std::filesystem::exists(home.databaseFile(), ec)) {
             std::cerr << "数据库文件不存在：" << home.databaseFile().string() << "\n";
             return NoBook;
         }
         // Beside a running program, a check holds no lock.
         if (command == "check" || command == "print" || command == "sms-balance" || command == "sms-send" ||
-            command == "export")
+            command == "export" || command == "backup")
             lock.reset();
+        if (command == "backup")
+            return backup(home, settings, commandArgs.front());
         if (command == "sms-balance" || command == "sms-send")
             return sms(home, settings, commandArgs);
         if (command == "check")
@@ -623,6 +741,9 @@ int main(int argc, char** argv) {
             return runExportCommand(db, *exportCommand) ? Ok : Usage;
         }
         return print(home, settings, *printRequest);
+    } catch (const NotABackupError& e) {
+        std::cerr << e.what() << "\n";
+        return NotABackup;
     } catch (const BookBusyError& e) {
         std::cerr << e.what() << "\n";
         return Busy;

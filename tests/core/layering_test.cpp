@@ -114,6 +114,7 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
          {"text", "db", "access", "schema", "data", "masterdata", "vehicleuse", "costs", "repairs"}},
         {"exports", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata", "vehicleuse",
                      "reminders", "reports", "costs", "repairs"}},
+        {"maintenance", {"text", "files", "db", "schema", "book"}},
     };
     EXPECT_EQ(upwardIncludes(src / "core", "core", core), std::vector<std::string>{});
     // Windows: the prompter seam, the guard and the string helpers at the

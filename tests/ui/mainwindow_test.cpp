@@ -190,7 +190,7 @@ TEST_F(MainWindowTest, ToolbarButtonOfAHiddenItemDoesNothing) {
 }
 
 TEST_F(MainWindowTest, GrantedChildWindowOpensAndUnbuiltItemsAreDisabled) {
-    auto w = windowFor({"0000", "0300", "0500", "0602", "0800", "1000", "1002", "1009"});
+    auto w = windowFor({"0000", "0003", "0004", "0005", "0007", "0300", "0500", "0602", "0800", "1000", "1002", "1009"});
     w->openItem("0000");
     ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(w->mdiArea()->subWindowList().first()->widget()->windowTitle(), QStringLiteral("用户管理"));
@@ -201,7 +201,7 @@ TEST_F(MainWindowTest, GrantedChildWindowOpensAndUnbuiltItemsAreDisabled) {
     EXPECT_FALSE(w->action("1009")->isEnabled());
     w->openItem("1009");
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
-    for (const char* built : {"0300", "0500", "0602", "0800", "1000", "1002"})
+    for (const char* built : {"0003", "0004", "0005", "0007", "0300", "0500", "0602", "0800", "1000", "1002"})
         EXPECT_TRUE(w->action(built)->isEnabled()) << built;
     // The driving report opens from its tool button.
     w->toolButton(QStringLiteral("行车报表"))->click();

@@ -1,6 +1,7 @@
 // Opens the windows a user sees first and renders them. With
 // KORVANE_SCREENSHOT_DIR set, the pictures are kept there (docs/screens is
 // made this way under Xvfb).
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include "ui/costs/fyinwindow.h"
 #include "ui/costs/jyinwindow.h"
 #include "ui/data/lookupbox.h"
+#include "ui/maintenance/maintenancewindows.h"
 #include "ui/masterdata/deptwindow.h"
 #include "ui/masterdata/importwindows.h"
 #include "ui/printing/printpreview.h"
@@ -280,6 +282,25 @@ TEST_F(ScreensTest, OrganisationSettingsRender) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("单位设置"));
     keep(dialog, "org-settings");
+}
+
+TEST_F(ScreensTest, BackupDialogRendersWithTheDaysFileName) {
+    TfrmBackup dialog(*ctx, prompter);
+    dialog.chooseFolder = [] { return QStringLiteral("/media/backup"); };
+    dialog.chooseButton()->click();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.pathEdit()->text(), QStringLiteral("/media/backup/2024-03-15.edb"));
+    keep(dialog, "backup");
+}
+
+TEST_F(ScreensTest, CleanDialogRendersItsTwoGroups) {
+    TfrmClean dialog(*ctx, prompter);
+    dialog.box(QStringLiteral("用车单"))->setChecked(true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("数据清空"));
+    keep(dialog, "clean");
 }
 
 TEST_F(ScreensTest, ReminderWindowWithItsContextMenuRenders) {

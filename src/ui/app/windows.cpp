@@ -12,6 +12,7 @@
 #include "ui/costs/fyinwindow.h"
 #include "ui/costs/jyinwindow.h"
 #include "ui/maintenance/aboutwindow.h"
+#include "ui/maintenance/maintenancewindows.h"
 #include "ui/reminders/reminderwindows.h"
 #include "ui/reports/drivingreport.h"
 #include "ui/reports/reportwindows.h"
@@ -47,6 +48,10 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmUser", make<TfrmUser>()},
         {"TfrmChangePass", make<TfrmChangePass>()},
         {"TfrmAbout", make<TfrmAbout>()},
+        {"TfrmBackup", make<TfrmBackup>()},
+        {"TfrmRecover", make<TfrmRecover>()},
+        {"TfrmClean", make<TfrmClean>()},
+        {"TfrmBImage", make<TfrmBImage>()},
         {"TfrmDD_In", make<TfrmDD_In>()},
         {"TfrmDD_M", make<TfrmDD_M>()},
         {"TfrmDD_Q", make<TfrmDD_Q>()},
