@@ -1,6 +1,7 @@
 // korvane-admin: the headless companion of the desktop program. Every
 // command but rekey and copy works on the book the home's korvane.ini names:
 // the encrypted file, or a database on a PostgreSQL server.
+//   --version  prints the program's version
 //   init   creates the book with its initial content
 //   check  opens the book (integrity of the file), prints version and row counts
 //   rekey  changes the file book's key (new key read from standard input)
@@ -32,6 +33,7 @@
 #include "core/book/settings.h"
 #include "core/book/book.h"
 #include "core/book/bookcopy.h"
+#include "core/book/version.h"
 #include "core/costs/costimports.h"
 #include "core/schema/schema.h"
 #include "core/data/lookups.h"
@@ -64,6 +66,7 @@ bool onServer(const Settings& settings) { return settings.engine == DatabaseEngi
 
 int usage() {
     std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy|import|sms-balance|sms-send ...\n"
+                 "      korvane-admin --version | --help\n"
                  "  init   创建数据库（已存在时拒绝）\n"
                  "  check  检查数据库：完整性、版本、各表行数\n"
                  "  rekey  修改数据库密码（新密码从标准输入读取；软件须先退出；仅用于数据库文件）\n"
@@ -474,6 +477,10 @@ int main(int argc, char** argv) {
             homeArg = a.substr(7);
         else if (a == "-h" || a == "--help")
             return usage(), Ok;
+        else if (a == "--version") {
+            std::cout << "korvane-admin " << programVersion() << "\n";
+            return Ok;
+        }
         else if (command.empty() && !a.empty() && a[0] != '-')
             command = a;
         else if (command == "print" || command == "reset-password" || command == "copy" || command == "import" ||
