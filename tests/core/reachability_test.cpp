@@ -32,7 +32,7 @@ TEST(WebAddress, AnswersOnlyWithAPageThatIsNoError) {
 
 TEST(WebAddress, WhatIsNoReachableWebPageDoesNotAnswer) {
     const std::string closed = "http://127.0.0.1:" + std::to_string(HttpTestServer::closedPort()) + "/";
-    for (const std::string url : {closed, std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1/"),
+    for (const std::string& url : {closed, std::string("file:///etc/hostname"), std::string("ftp://127.0.0.1/"),
                                   std::string(), std::string("not an address")})
         EXPECT_FALSE(webAddressAnswers(url, 1)) << url;
 }

@@ -43,9 +43,9 @@ std::optional<std::filesystem::path> findGuide(const std::filesystem::path& exec
     if (executableDir.empty())
         return std::nullopt;
     std::error_code ec;
-    const auto installed = executableDir.parent_path() / "share" / "korvane" / "guide" / "index.html";
+    const auto installed = (executableDir / ".." / "share" / "korvane" / "guide" / "index.html").lexically_normal();
     if (std::filesystem::is_regular_file(installed, ec))
-        return installed.lexically_normal();
+        return installed;
     // build/src/app/korvane: the checkout is three folders up; a build
     // folder elsewhere in the checkout may be one more.
     std::filesystem::path dir = executableDir;
