@@ -29,9 +29,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korvane.example/")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # The libraries the programs link, as dpkg-shlibdeps finds them ...
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# ... and what they load or call at run time: Qt's X11 platform plugin, its
-# Chinese texts (是/否, file dialog, print preview), a font with Chinese
-# characters, and xdg-open for the guide and the exports.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-translations-l10n, fonts-wqy-microhei, xdg-utils")
+# ... and what they load or call at run time: Qt's Chinese texts (是/否,
+# file dialog, print preview), a font with Chinese characters, and xdg-open
+# for the guide and the exports. (Qt's X11 platform plugin and the input
+# method plugins come with libqt6gui6, which the libraries bring.)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-wqy-microhei, xdg-utils")
 
 include(CPack)
