@@ -300,6 +300,7 @@ TEST_F(MainWindowTest, HelpOpensTheAddressThatAnswersElseTheInstalledGuide) {
         {"blank", "  ", guideUrl},
         {"page missing", missing.baseUrl() + "/help/", guideUrl},
         {"nobody listens", closed, guideUrl},
+        {"a manual on a share", "file:///srv/manual/index.html", QUrl("file:///srv/manual/index.html")},
     };
     auto w = windowFor({});
     w->setProgramDir(prefix / "bin");

@@ -276,9 +276,11 @@ QUrl TfrmMain::openHelp() {
             // An office without a network (or without that page) gets the
             // guide instead of a browser's error page; the window keeps
             // painting while the address is tried.
-            bool answers = false;
-            runOffWindowThread([&] { answers = webAddressAnswers(address, kHelpCheckSeconds); });
+            // A manual on a share (file://) is the desktop's to open.
             const QUrl url(qs(address));
+            bool answers = true;
+            if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+                runOffWindowThread([&] { answers = webAddressAnswers(address, kHelpCheckSeconds); });
             if (answers && QDesktopServices::openUrl(url)) {
                 opened = url;
                 return;
