@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench package clean
 
 all: build
 
@@ -25,6 +25,12 @@ run: build
 
 bench: build
 	@scripts/run-bench
+
+# The Debian package korvane_VERSION_ARCH.deb in $(BUILD): only the two
+# programs and what they install are built.
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target korvane korvane-admin korvane_package_files
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

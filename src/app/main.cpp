@@ -4,15 +4,18 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <cstdio>
 #include <clocale>
 #include <optional>
+#include <string_view>
 
 #include "core/book/appcontext.h"
 #include "core/book/home.h"
 #include "core/files/instancelock.h"
 #include "core/book/settings.h"
 #include "core/book/book.h"
+#include "core/book/version.h"
 #include "core/masterdata/carpictures.h"
 #include "ui/access/loginwindow.h"
 #include "ui/app/application.h"
@@ -50,6 +53,12 @@ long residentKiB() {
 }
 
 int main(int argc, char** argv) {
+    // --version needs no display: answered before Qt looks for one.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--version") {
+            std::printf("korvane %s\n", programVersion());
+            return 0;
+        }
     QElapsedTimer sinceStart;
     sinceStart.start();
     QApplication app(argc, argv);
@@ -108,6 +117,15 @@ int main(int argc, char** argv) {
             QApplication::exit(0);
         });
         return QApplication::exec();
+    }
+    // --probe-help: what the help item opens, without a login; the opened
+    // address is printed (the package test checks that an installed program
+    // finds its guide).
+    if (QApplication::arguments().contains("--probe-help")) {
+        const QUrl opened = mainWindow.openHelp();
+        std::printf("help opened: %s\n", opened.toString().toUtf8().constData());
+        std::fflush(stdout);
+        return opened.isEmpty() ? 1 : 0;
     }
     if (login.exec() != QDialog::Accepted)
         return 0;

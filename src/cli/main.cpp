@@ -1,6 +1,7 @@
 // korvane-admin: the headless companion of the desktop program. Every
 // command but rekey and copy works on the book the home's korvane.ini names:
 // the encrypted file, or a database on a PostgreSQL server.
+//   --version  prints the program's version
 //   init   creates the book with its initial content; with --sample it
 //          also fills it (or an empty book that is there) with a small
 //          fictional office and a month of its documents
@@ -45,6 +46,7 @@
 #include "core/book/settings.h"
 #include "core/book/book.h"
 #include "core/book/bookcopy.h"
+#include "core/book/version.h"
 #include "core/costs/costimports.h"
 #include "core/maintenance/backup.h"
 #include "core/schema/schema.h"
@@ -81,6 +83,7 @@ bool onServer(const Settings& settings) { return settings.engine == DatabaseEngi
 
 int usage() {
     std::cerr << "用法: korvane-admin [--home 目录] init|check|rekey|reset-password|print|copy|import|export|backup|restore|sms-balance|sms-send ...\n"
+                 "      korvane-admin --version | --help\n"
                  "  init [--sample]\n"
                  "         创建数据库（已存在时拒绝）；--sample 再填入示例数据（一个虚构的单位和上个月的各类单据，\n"
                  "         已有的空账本也可以填入；已有车辆、人员或单据的账本拒绝）\n"
@@ -617,6 +620,10 @@ int main(int argc, char** argv) {
             homeArg = a.substr(7);
         else if (a == "-h" || a == "--help")
             return usage(), Ok;
+        else if (a == "--version") {
+            std::cout << "korvane-admin " << programVersion() << "\n";
+            return Ok;
+        }
         else if (command.empty() && !a.empty() && a[0] != '-')
             command = a;
         else if (command == "print" || command == "reset-password" || command == "copy" || command == "import" ||

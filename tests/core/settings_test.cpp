@@ -36,9 +36,48 @@ TEST(HomeFolder, ResolutionOrder) {
          {std::nullopt, std::nullopt, plainBuild, "rel", "/home/u"},
          "/home/u/.local/share/korvane"},
         {"empty values ignored", {"", "", plainBuild, "", "/home/u"}, "/home/u/.local/share/korvane"},
+        // An installed program's folder (/usr/bin) holds no korvane.ini.
+        {"installed program", {std::nullopt, std::nullopt, "/usr/bin", "/xdg", "/home/u"}, "/xdg/korvane"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(resolveHome(c.in), c.expected) << c.name;
+}
+
+// The help item's guide: the installed one beside the program's prefix, else
+// the checkout's for a program in a build folder, else none.
+TEST(HomeFolder, GuideOfAnInstalledProgramAndOfABuild) {
+    TempDir dir;
+    const auto touch = [](const std::filesystem::path& file) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "<html></html>\n";
+    };
+    const auto prefix = dir.path() / "usr";
+    const auto installed = prefix / "share" / "korvane" / "guide" / "index.html";
+    touch(installed);
+    std::filesystem::create_directories(prefix / "bin");
+    const auto checkout = dir.path() / "src-tree";
+    const auto checkoutGuide = checkout / "docs" / "guide" / "index.html";
+    touch(checkoutGuide);
+    std::filesystem::create_directories(checkout / "build" / "src" / "app");
+    std::filesystem::create_directories(dir.path() / "bare" / "bin");
+    // A prefix whose share holds no guide: an incomplete install.
+    std::filesystem::create_directories(dir.path() / "broken" / "share" / "korvane");
+    std::filesystem::create_directories(dir.path() / "broken" / "bin");
+
+    struct Case {
+        const char* name;
+        std::filesystem::path programDir;
+        std::optional<std::filesystem::path> expected;
+    } cases[] = {
+        {"installed", prefix / "bin", installed},
+        {"installed, path with dots", prefix / "bin" / ".", installed},
+        {"build folder of a checkout", checkout / "build" / "src" / "app", checkoutGuide},
+        {"no guide anywhere", dir.path() / "bare" / "bin", std::nullopt},
+        {"guide missing from the install", dir.path() / "broken" / "bin", std::nullopt},
+        {"no program folder", {}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(findGuide(c.programDir), c.expected) << c.name;
 }
 
 TEST(Settings, DefaultsWhenMissingAndRoundTripKeepingForeignKeys) {

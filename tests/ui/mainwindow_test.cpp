@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <fstream>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -14,6 +16,7 @@
 #include "ui/access/loginwindow.h"
 #include "ui/app/mainwindow.h"
 #include "ui/support.h"
+#include "core/http_test_server.h"
 
 using namespace korvane;
 using korvane::testing::WindowTest;
@@ -30,6 +33,15 @@ std::int64_t addUserWith(AppContext& ctx, const std::string& name, const std::se
     savePermissions(ctx.db, id, p);
     return id;
 }
+
+// Stands in for the desktop's browser: records the addresses it is given.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened << url; }
+};
 
 } // namespace
 
@@ -264,3 +276,60 @@ TEST_F(MainWindowTest, VehicleUseItemsOpenTheirWindows) {
             items << a->text();
     EXPECT_TRUE(items.contains(QStringLiteral("打印当前选中用车单 &P"))) << items.join(',').toStdString();
 }
+
+// The help item opens the help address only when it answers; otherwise (and
+// when none is set) the guide installed beside the program.
+TEST_F(MainWindowTest, HelpOpensTheAddressThatAnswersElseTheInstalledGuide) {
+    UrlRecorder desktop;
+    for (const char* scheme : {"http", "file"})
+        QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &desktop, "open");
+    const auto prefix = dir.path() / "usr";
+    const auto guide = prefix / "share" / "korvane" / "guide" / "index.html";
+    std::filesystem::create_directories(guide.parent_path());
+    std::filesystem::create_directories(prefix / "bin");
+    std::ofstream(guide) << "<html><title>使用说明</title></html>\n";
+    const QUrl guideUrl = QUrl::fromLocalFile(QString::fromStdString(guide.string()));
+
+    korvane::testing::HttpTestServer site({200, "<html></html>"});
+    korvane::testing::HttpTestServer missing({404, "missing"});
+    const std::string closed =
+        "http://127.0.0.1:" + std::to_string(korvane::testing::HttpTestServer::closedPort()) + "/help/";
+    struct Case {
+        const char* name;
+        std::string address;
+        QUrl expected;
+    } cases[] = {
+        {"answers", site.baseUrl() + "/help/", QUrl(QString::fromStdString(site.baseUrl() + "/help/"))},
+        {"empty", "", guideUrl},
+        {"blank", "  ", guideUrl},
+        {"page missing", missing.baseUrl() + "/help/", guideUrl},
+        {"nobody listens", closed, guideUrl},
+        {"a manual on a share", "file:///srv/manual/index.html", QUrl("file:///srv/manual/index.html")},
+    };
+    auto w = windowFor({});
+    w->setProgramDir(prefix / "bin");
+    for (const auto& c : cases) {
+        desktop.opened.clear();
+        ctx->settings.helpUrl = c.address;
+        EXPECT_EQ(w->openHelp(), c.expected) << c.name;
+        EXPECT_EQ(desktop.opened, QList<QUrl>{c.expected}) << c.name;
+    }
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.last().toStdString();
+
+    // The toolbar's 帮助 button is the same item.
+    desktop.opened.clear();
+    ctx->settings.helpUrl.clear();
+    w->toolButton(QStringLiteral("帮助"))->click();
+    EXPECT_EQ(desktop.opened, QList<QUrl>{guideUrl});
+
+    // An install without its guide says so instead of opening nothing.
+    desktop.opened.clear();
+    std::filesystem::remove(guide);
+    EXPECT_EQ(w->openHelp(), QUrl());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("找不到使用说明：软件的安装不完整，请重新安装。")});
+    for (const char* scheme : {"http", "file"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+}
+
+#include "mainwindow_test.moc"

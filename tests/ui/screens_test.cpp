@@ -481,6 +481,8 @@ TEST_F(ScreensTest, SampleBookWindowsRender) {
         pick(form.payMethod, QStringLiteral("银行转账"));
         keep(form, "subsidy-entry");
     }
+}
+
 TEST_F(ScreensTest, DrivingReportRenders) {
     ctx->db.execute("INSERT INTO SCar (theNum, M_CB) VALUES ('京A12345', 15000)");
     const char* trips[][6] = {{"2403010001", "李建国", "1850000", "48268", "120", "480"},
@@ -519,3 +521,4 @@ TEST_F(ScreensTest, DrivingReportRenders) {
     if (!dir.isEmpty())
         exportDrivingReport(w.report(), ctx->session.organisation.name, (dir + "/driving-report.xlsx").toStdString());
 }
+

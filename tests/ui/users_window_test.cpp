@@ -467,7 +467,7 @@ TEST_F(UsersWindowTest, AboutBoxNamesTheProgramAndTheOrganisation) {
     TfrmAbout d(*ctx, prompter);
     d.show();
     EXPECT_EQ(d.findChild<QLabel*>("titleLabel")->text(), QStringLiteral("Korvane车辆管理软件"));
-    EXPECT_EQ(d.findChild<QLabel*>("versionLabel")->text(), QStringLiteral("5.9.0.6"));
+    EXPECT_EQ(d.findChild<QLabel*>("versionLabel")->text(), QStringLiteral(KORVANE_PROJECT_VERSION));
     EXPECT_EQ(d.findChild<QLabel*>("editionLabel")->text(), QStringLiteral("单机版"));
     EXPECT_EQ(d.findChild<QLabel*>("organisationLabel")->text(), QStringLiteral("市交通局车队"));
     QTest::mouseClick(d.okButton(), Qt::LeftButton);

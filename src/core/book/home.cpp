@@ -39,6 +39,27 @@ std::filesystem::path executableDir() {
     return exe.parent_path();
 }
 
+std::optional<std::filesystem::path> findGuide(const std::filesystem::path& executableDir) {
+    if (executableDir.empty())
+        return std::nullopt;
+    std::error_code ec;
+    const auto installed = (executableDir / ".." / "share" / "korvane" / "guide" / "index.html").lexically_normal();
+    if (std::filesystem::is_regular_file(installed, ec))
+        return installed;
+    // build/src/app/korvane: the checkout is three folders up; a build
+    // folder elsewhere in the checkout may be one more.
+    std::filesystem::path dir = executableDir;
+    for (int up = 0; up < 5 && !dir.empty(); ++up) {
+        const auto checkout = dir / "docs" / "guide" / "index.html";
+        if (std::filesystem::is_regular_file(checkout, ec))
+            return checkout.lexically_normal();
+        if (dir == dir.parent_path())
+            break;
+        dir = dir.parent_path();
+    }
+    return std::nullopt;
+}
+
 HomeInputs processHomeInputs(std::optional<std::filesystem::path> commandLine) {
     return {std::move(commandLine), env("KORVANE_HOME"), executableDir(), env("XDG_DATA_HOME"), env("HOME")};
 }

@@ -30,6 +30,12 @@ HomeInputs processHomeInputs(std::optional<std::filesystem::path> commandLine);
 // The folder of the running executable.
 std::filesystem::path executableDir();
 
+// The user's guide (index.html) for a program in executableDir: the
+// installed one (<prefix>/share/korvane/guide beside <prefix>/bin), else,
+// for a program run from a build folder, docs/guide of the checkout it was
+// built in (a few folders up). None when neither exists.
+std::optional<std::filesystem::path> findGuide(const std::filesystem::path& executableDir);
+
 class HomeFolder {
 public:
     explicit HomeFolder(std::filesystem::path root) : root_(std::move(root)) {}

@@ -5,13 +5,14 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include "core/book/version.h"
 #include "ui/base/prompter.h"
 
 namespace korvane {
 
 QStringList setUpApplication(QApplication& app) {
     QApplication::setApplicationName(kAppTitle);
-    QApplication::setApplicationVersion(QStringLiteral("5.9.0.6"));
+    QApplication::setApplicationVersion(QString::fromUtf8(programVersion()));
 
     // Month and day names of the calendar, whatever the desktop's locale.
     const QLocale chinese(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);

@@ -17,11 +17,14 @@
 
 #include "core/access/menu.h"
 #include "core/book/appcontext.h"
+#include "core/book/home.h"
+#include "core/sms/reachability.h"
 #include "ui/base/artwork.h"
 #include "ui/base/elidedtext.h"
 #include "ui/base/guard.h"
 #include "ui/base/prompter.h"
 #include "ui/app/windows.h"
+#include "ui/data/sheetloading.h"
 #include "core/reminders/reminders.h"
 #include "ui/data/doclistwindow.h"
 
@@ -34,7 +37,8 @@ const QString kExitQuestion = QStringLiteral("确认要退出 Korvane车辆管�
 } // namespace
 
 TfrmMain::TfrmMain(AppContext& ctx, Prompter& prompter, QWidget* parent)
-    : QMainWindow(parent), ctx_(ctx), prompter_(prompter), mdi_(new QMdiArea(this)) {
+    : QMainWindow(parent), ctx_(ctx), prompter_(prompter), mdi_(new QMdiArea(this)),
+      programDir_(executableDir()) {
     setObjectName("TfrmMain");
     setWindowTitle(kAppTitle);
     setWindowIcon(toolbarIcon("car"));
@@ -67,7 +71,7 @@ void TfrmMain::buildMenu() {
                 connect(a, &QAction::triggered, this, &QWidget::close);
                 break;
             case OpenMode::HelpUrl:
-                connect(a, &QAction::triggered, this, [this] { openUrl(ctx_.settings.helpUrl); });
+                connect(a, &QAction::triggered, this, [this] { openHelp(); });
                 break;
             case OpenMode::SiteUrl:
                 connect(a, &QAction::triggered, this, [this] { openUrl(ctx_.settings.siteUrl); });
@@ -98,7 +102,7 @@ void TfrmMain::buildToolbar() {
         bar->addWidget(button);
         buttons_[caption] = button;
         if (b.mnum.empty()) {
-            connect(button, &QToolButton::clicked, this, [this] { openUrl(ctx_.settings.helpUrl); });
+            connect(button, &QToolButton::clicked, this, [this] { openHelp(); });
         } else if (b.mnum == "0009") {
             connect(button, &QToolButton::clicked, this, &QWidget::close);
         } else {
@@ -263,6 +267,38 @@ void TfrmMain::myTX() {
 }
 
 void TfrmMain::openUrl(const std::string& url) { QDesktopServices::openUrl(QUrl(qs(url))); }
+
+QUrl TfrmMain::openHelp() {
+    QUrl opened;
+    guarded(this, prompter_, ctx_.log, [&] {
+        const std::string address = ctx_.settings.helpUrl;
+        if (address.find_first_not_of(" \t") != std::string::npos) {
+            // An office without a network (or without that page) gets the
+            // guide instead of a browser's error page; the window keeps
+            // painting while the address is tried.
+            // A manual on a share (file://) is the desktop's to open.
+            const QUrl url(qs(address));
+            bool answers = true;
+            if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+                runOffWindowThread([&] { answers = webAddressAnswers(address, kHelpCheckSeconds); });
+            if (answers && QDesktopServices::openUrl(url)) {
+                opened = url;
+                return;
+            }
+        }
+        const auto guide = findGuide(programDir_);
+        if (!guide) {
+            prompter_.error(this, QStringLiteral("找不到使用说明：软件的安装不完整，请重新安装。"));
+            return;
+        }
+        const QUrl url = QUrl::fromLocalFile(QString::fromStdString(guide->string()));
+        if (QDesktopServices::openUrl(url))
+            opened = url;
+        else
+            prompter_.error(this, QStringLiteral("无法打开使用说明：") + QString::fromStdString(guide->string()));
+    });
+    return opened;
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (prompter_.question(this, kExitQuestion, QStringLiteral("确认退出")))

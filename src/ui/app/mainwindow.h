@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPixmap>
+#include <QUrl>
+#include <filesystem>
 
 class QAction;
 class QLabel;
@@ -33,6 +35,18 @@ public:
     // window with something due, queried, then the user's approved
     // applications not yet used; the last opened is in front.
     void myTX();
+
+    // The help item: the configured help address when it is set and
+    // answers, otherwise the user's guide that came with the program. A
+    // missing guide is said in a message. Returns what was opened (empty:
+    // nothing).
+    QUrl openHelp();
+    // Where the guide is looked for: the folder of the program (by default
+    // the running executable's).
+    void setProgramDir(std::filesystem::path dir) { programDir_ = std::move(dir); }
+
+    // Seconds the help address may take to answer before the guide opens.
+    static constexpr long kHelpCheckSeconds = 3;
 
     QAction* action(const QString& mnum) const { return actions_.value(mnum); }
     QAction* topMenu(int top) const { return tops_.value(top); }
@@ -72,6 +86,7 @@ private:
     QLabel* book_ = nullptr;
     QPixmap background_;
     bool customBackground_ = false;
+    std::filesystem::path programDir_;
 };
 
 } // namespace korvane

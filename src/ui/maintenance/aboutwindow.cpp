@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/book/appcontext.h"
+#include "core/book/version.h"
 #include "ui/base/prompter.h"
 
 namespace korvane {
@@ -44,7 +45,7 @@ TfrmAbout::TfrmAbout(AppContext& ctx, Prompter& /*prompter*/, QWidget* parent) :
     auto* facts = new QGridLayout;
     facts->setHorizontalSpacing(10);
     facts->setVerticalSpacing(8);
-    addValue(facts, 0, QStringLiteral("版本："), kVersion, "versionLabel");
+    addValue(facts, 0, QStringLiteral("版本："), QString::fromUtf8(programVersion()), "versionLabel");
     addValue(facts, 1, QStringLiteral("版别："), kEdition, "editionLabel");
     addValue(facts, 2, QStringLiteral("使用单位："), qs(ctx.session.organisation.name), "organisationLabel");
     auto* site = addValue(facts, 3, QStringLiteral("网址："),

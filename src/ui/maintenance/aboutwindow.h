@@ -14,7 +14,6 @@ class Prompter;
 class TfrmAbout : public QDialog {
     Q_OBJECT
 public:
-    static inline const QString kVersion = QStringLiteral("5.9.0.6");
     static inline const QString kEdition = QStringLiteral("单机版");
 
     TfrmAbout(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
