@@ -24,6 +24,7 @@
 #include "core/costs/costkinds.h"
 #include "core/data/docexport.h"
 #include "core/data/services.h"
+#include "core/statistics/statistics.h"
 #include "core/vehicleuse/ddentry.h"
 #include "core/vehicleuse/ddkind.h"
 
@@ -41,6 +42,12 @@ const std::string kTotalsSql = totalsSql(ddKind(), Filter());
 // (count, quantity, amount).
 const std::string kRefuelListSql = listSql(jyKind(), Filter());
 const std::string kRefuelTotalsSql = totalsSql(jyKind(), Filter());
+
+// The vehicle-use statistics by month with an empty filter: one row per
+// month of every trip, and the footer's totals.
+const DocKind kByMonth = statisticKind(*findStatistic("TfrmTJ_DD"), "用车月份");
+const std::string kStatisticSql = querySql(kByMonth, Filter());
+const std::string kStatisticTotalsSql = totalsSql(kByMonth, Filter());
 
 // A name of twenty Chinese characters.
 constexpr const char* kLongName = "北京市朝阳区人民政府机关车辆管理服务中心";
@@ -121,6 +128,17 @@ void BM_UjyQuery_FirstRows(benchmark::State& state) {
 void BM_UjyQuery_Footer(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(listTotals(*g_db, jyKind(), Filter()));
+}
+
+// "统计" of the vehicle-use statistics by month: every grouped row, read as
+// the grid reads them, and the footer.
+void BM_Statistic_ByMonth(benchmark::State& state) {
+    for (auto _ : state) {
+        ListCursor cursor(*g_db, kStatisticSql, {});
+        while (!cursor.atEnd())
+            benchmark::DoNotOptimize(cursor.fetch(256));
+        benchmark::DoNotOptimize(listTotals(*g_db, kByMonth, Filter()));
+    }
 }
 
 // Peak resident memory of the process so far, in KiB.
@@ -212,7 +230,9 @@ void printPlans(Database& db) {
               << "query plan, refuel totals:   " << plan(db, kRefuelTotalsSql) << "\n";
     std::cout << "query plan, list:            " << list << "\n"
               << "query plan, list LIMIT 100:  " << limited << "\n"
-              << "query plan, totals:          " << totals << "\n";
+              << "query plan, totals:          " << totals << "\n"
+              << "query plan, statistic:       " << plan(db, kStatisticSql) << "\n"
+              << "query plan, statistic totals: " << plan(db, kStatisticTotalsSql) << "\n";
     for (const auto* p : {&list, &limited})
         if (sortsEveryRow(db, *p))
             std::cout << "WARNING: the list is sorted after reading every row; no index gives its order\n";
@@ -235,6 +255,14 @@ int main(int argc, char** argv) {
         }
         if (a == "--print-sql=refuel-list") {
             std::cout << kRefuelListSql << std::endl;
+            return 0;
+        }
+        if (a == "--print-sql=statistic") {
+            std::cout << kStatisticSql << std::endl;
+            return 0;
+        }
+        if (a == "--print-sql=statistic-totals") {
+            std::cout << kStatisticTotalsSql << std::endl;
             return 0;
         }
         if (a == "--print-sql=refuel-totals") {
@@ -290,6 +318,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("Query/footer", BM_Query_Footer)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("UjyQuery/first_rows", BM_UjyQuery_FirstRows)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("UjyQuery/footer", BM_UjyQuery_Footer)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Statistic/by_month", BM_Statistic_ByMonth)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark("Export/100k_rows", BM_Export_100k)->Unit(benchmark::kMillisecond)->Iterations(1);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();

@@ -62,6 +62,8 @@ TEST_F(StatisticsTest, EveryItemOfEveryStatisticIsAWholeGroupedList) {
             const DocKind k = statisticKind(s, item.caption);
             EXPECT_THAT(descriptionFaults(k), IsEmpty()) << s.windowClass << " " << item.caption;
             EXPECT_EQ(k.grouping->keys, std::vector<std::string_view>{item.expr});
+            // The chart draws one of the sums (after the key and the count).
+            EXPECT_GE(resultColumnOf(k, s.chartTotal), 2) << s.windowClass;
             // Each statement runs on an empty book on both engines.
             const Filter f = buildFilter(k, none(k));
             EXPECT_THAT(rows(k, f), IsEmpty()) << s.windowClass << " " << item.caption;

@@ -139,14 +139,15 @@ std::string listSql(const DocKind& kind, const Filter& filter) {
 }
 
 std::string totalsSql(const DocKind& kind, const Filter& filter) {
-    // A grouped list counts its rows (or sums its groups' numbers of
-    // documents) and sums the groups' totals by their captions.
-    std::string sql = kind.grouping && kind.grouping->countsDocuments
-                          ? "SELECT COALESCE(Sum(" + std::string(kind.grouping->countCaption) + "), 0)"
-                          : std::string("SELECT count(*)");
+    // The groups of a list that counts documents split the documents of
+    // the filter: their totals are the documents' own, summed in one pass
+    // over the table without grouping it again. Any other grouped list
+    // counts its rows and sums the groups' totals by their captions.
+    const bool overGroups = kind.grouping && !kind.grouping->countsDocuments;
+    std::string sql = "SELECT count(*)";
     for (const auto& t : kind.totals)
-        sql += ", Sum(" + std::string(kind.grouping ? t.caption : t.expr) + ")";
-    if (kind.grouping)
+        sql += ", Sum(" + std::string(overGroups ? t.caption : t.expr) + ")";
+    if (overGroups)
         return sql + " FROM (" + groupedSql(kind, filter) + ") grouped";
     return sql + fromWhere(kind, filter);
 }

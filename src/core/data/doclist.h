@@ -294,7 +294,7 @@ std::string detailSql(const DetailPane& pane);
 // The number of rows the filter lists (what an export will write).
 std::int64_t listCount(Database& db, const DocKind& kind, const Filter& filter);
 // The statement behind listTotals: count(*) and each Sum(), same filter;
-// of a grouped list, over its grouped rows.
+// of a grouped list that does not count documents, over its grouped rows.
 std::string totalsSql(const DocKind& kind, const Filter& filter);
 
 // Shows a value of a list column.
