@@ -190,7 +190,8 @@ TEST_F(MainWindowTest, ToolbarButtonOfAHiddenItemDoesNothing) {
 }
 
 TEST_F(MainWindowTest, GrantedChildWindowOpensAndUnbuiltItemsAreDisabled) {
-    auto w = windowFor({"0000", "0300", "0500", "0602", "0800", "1000", "1002"});
+    auto w = windowFor({"0000", "0300", "0500", "0602", "0800", "1000", "1002", "1009", "1010", "1011", "1012", "1013",
+                        "1014"});
     w->openItem("0000");
     ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(w->mdiArea()->subWindowList().first()->widget()->windowTitle(), QStringLiteral("用户管理"));
@@ -201,7 +202,7 @@ TEST_F(MainWindowTest, GrantedChildWindowOpensAndUnbuiltItemsAreDisabled) {
     EXPECT_FALSE(w->action("1000")->isEnabled());
     w->toolButton(QStringLiteral("行车报表"))->click();
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
-    for (const char* built : {"0300", "0500", "0602", "0800", "1002"})
+    for (const char* built : {"0300", "0500", "0602", "0800", "1002", "1009", "1010", "1011", "1012", "1013", "1014"})
         EXPECT_TRUE(w->action(built)->isEnabled()) << built;
 }
 
