@@ -16,6 +16,7 @@
 #include <functional>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -28,6 +29,7 @@
 #include "core/data/services.h"
 #include "core/reports/reportkinds.h"
 #include "core/reports/driving.h"
+#include "core/statistics/statistics.h"
 #include "core/vehicleuse/ddentry.h"
 #include "core/vehicleuse/ddkind.h"
 
@@ -170,21 +172,25 @@ struct Comparison {
     std::function<void()> run;
 };
 
-// The six document reports over the whole book, as "统计" runs them: every
-// grouped row read, and the footer's totals.
+// "统计" of a grouped list over the whole book: every grouped row read, and
+// the footer's totals.
+Comparison grouped(std::string name, std::shared_ptr<const DocKind> kind) {
+    return {std::move(name), {querySql(*kind, Filter()), totalsSql(*kind, Filter())}, [kind] {
+                auto cursor = openList(*g_db, *kind, Filter());
+                while (!cursor->fetch(512).empty()) {
+                }
+                benchmark::DoNotOptimize(listTotals(*g_db, *kind, Filter()));
+            }};
+}
+
+// The six document reports, and the vehicle-use statistics by month (one
+// row per month of a million trips).
 std::vector<Comparison> comparisons() {
     std::vector<Comparison> all;
-    for (const Report& r : reports()) {
-        const DocKind* kind = &r.list;
-        all.push_back({"Report/" + std::string(r.windowClass),
-                       {querySql(*kind, Filter()), totalsSql(*kind, Filter())},
-                       [kind] {
-                           auto cursor = openList(*g_db, *kind, Filter());
-                           while (!cursor->fetch(512).empty()) {
-                           }
-                           benchmark::DoNotOptimize(listTotals(*g_db, *kind, Filter()));
-                       }});
-    }
+    for (const Report& r : reports())
+        all.push_back(grouped("Report/" + std::string(r.windowClass), std::make_shared<DocKind>(r.list)));
+    all.push_back(grouped("Statistic/TfrmTJ_DD_by_month",
+                          std::make_shared<DocKind>(statisticKind(*findStatistic("TfrmTJ_DD"), "用车月份"))));
     return all;
 }
 

@@ -107,6 +107,7 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"vehicleuse", {"text", "db", "access", "schema", "data", "sms"}},
         {"reminders", {"text", "db", "access", "schema", "data"}},
         {"reports", {"text", "db", "access", "schema", "data", "spreadsheet"}},
+        {"statistics", {"data"}},
         {"costs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"repairs", {"text", "files", "db", "access", "schema", "data", "spreadsheet", "masterdata"}},
         {"book", {"text", "files", "db", "access", "schema", "data", "sms"}},
@@ -129,7 +130,8 @@ TEST(Layering, EveryAreaIncludesOnlyTheAreasBelowIt) {
         {"vehicleuse", {"base", "data", "printing", "masterdata"}},
         {"reminders", {"base", "data"}},
         {"reports", {"base", "data"}},
-        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse", "reminders", "costs", "repairs", "reports"}},
+        {"statistics", {"base", "data"}},
+        {"app", {"base", "data", "printing", "maintenance", "masterdata", "access", "vehicleuse", "reminders", "costs", "repairs", "reports", "statistics"}},
         {"costs", {"base", "data", "printing", "masterdata"}},
         {"repairs", {"base", "data", "printing", "masterdata"}},
     };

@@ -11,10 +11,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/access/menu.h"
 #include "core/access/users.h"
 #include "core/files/instancelock.h"
 #include "ui/access/loginwindow.h"
 #include "ui/app/mainwindow.h"
+#include "ui/app/windows.h"
 #include "ui/support.h"
 #include "core/http_test_server.h"
 
@@ -201,20 +203,22 @@ TEST_F(MainWindowTest, ToolbarButtonOfAHiddenItemDoesNothing) {
     EXPECT_TRUE(prompter.shown.empty());
 }
 
-TEST_F(MainWindowTest, GrantedChildWindowOpensAndUnbuiltItemsAreDisabled) {
-    auto w = windowFor({"0000", "0003", "0004", "0005", "0007", "0300", "0500", "0602", "0800", "1000", "1002", "1009"});
+TEST_F(MainWindowTest, GrantedChildWindowOpensAndEveryItemHasItsWindow) {
+    auto w = windowFor({"0000", "1000"});
     w->openItem("0000");
     ASSERT_EQ(w->mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(w->mdiArea()->subWindowList().first()->widget()->windowTitle(), QStringLiteral("用户管理"));
     w->openItem("0000");
     EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2); // a new window on every click
-    // The trip statistics are not built yet: shown, but disabled.
-    EXPECT_TRUE(w->action("1009")->isVisible());
-    EXPECT_FALSE(w->action("1009")->isEnabled());
-    w->openItem("1009");
-    EXPECT_EQ(w->mdiArea()->subWindowList().size(), 2);
-    for (const char* built : {"0003", "0004", "0005", "0007", "0300", "0500", "0602", "0800", "1000", "1002"})
-        EXPECT_TRUE(w->action(built)->isEnabled()) << built;
+    // Every item that opens a window has one to open (an item without its
+    // window would stay shown but disabled).
+    for (std::size_t t = 0; t < menuTree().size(); ++t)
+        for (std::size_t i = 0; i < menuTree()[t].items.size(); ++i) {
+            const MenuItem& item = menuTree()[t].items[i];
+            if (!item.windowClass.empty())
+                EXPECT_NE(findWindowFactory(item.windowClass), nullptr)
+                    << menuNumber(static_cast<int>(t), static_cast<int>(i)) << " " << item.windowClass;
+        }
     // The driving report opens from its tool button.
     w->toolButton(QStringLiteral("行车报表"))->click();
     ASSERT_EQ(w->mdiArea()->subWindowList().size(), 3);

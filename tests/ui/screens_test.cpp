@@ -3,6 +3,7 @@
 // made this way under Xvfb).
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "ui/costs/costwindows.h"
 #include "ui/costs/fyinwindow.h"
 #include "ui/costs/jyinwindow.h"
+#include "ui/data/exporting.h"
 #include "ui/data/lookupbox.h"
 #include "ui/maintenance/maintenancewindows.h"
 #include "ui/masterdata/deptwindow.h"
@@ -30,6 +32,7 @@
 #include "ui/reminders/reminderwindows.h"
 #include "ui/reports/drivingreport.h"
 #include "ui/reports/reportwindows.h"
+#include "ui/statistics/statisticwindows.h"
 #include <QMenu>
 #include <QScreen>
 #include "ui/vehicleuse/yyinwindow.h"
@@ -522,3 +525,42 @@ TEST_F(ScreensTest, DrivingReportRenders) {
         exportDrivingReport(w.report(), ctx->session.organisation.name, (dir + "/driving-report.xlsx").toStdString());
 }
 
+TEST_F(ScreensTest, StatisticsByMonthWithTheirChartRender) {
+    // Refuels of three cars over six months, amounts rising into summer.
+    const char* cars[] = {"京A12345", "京B20871", "京C33019"};
+    int number = 0;
+    for (int month = 1; month <= 6; ++month)
+        for (int car = 0; car < 3; ++car) {
+            const std::string date = "2024-0" + std::to_string(month) + "-1" + std::to_string(car);
+            const long long litres = (30 + month * 4 + car * 7) * 10000LL;
+            ctx->db.execute("INSERT INTO UJY (theDate, theNum, theDel, JYDate, CarNum, DName, JYType, M_Count, M_Price, "
+                            "M_JY, theType, MType) VALUES (?, ?, '否', ?, ?, '李建国', '92#', ?, 78500, ? * 785 / 100, "
+                            "'现金', '现金')",
+                            {date, std::to_string(2400000 + ++number), date, cars[car], litres, litres});
+        }
+    TfrmTJ_JY w(*ctx, prompter);
+    w.resize(1280, 760);
+    w.show();
+    w.itemBox()->setCurrentText(QStringLiteral("加油月份"));
+    w.queryButton()->click();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.grid()->model()->rowCount(), 6);
+    EXPECT_TRUE(prompter.shown.empty());
+    keep(w, "statistics");
+
+    // Its export, kept beside the pictures to be looked at as well.
+    QString exported;
+    setExportOpener([&](const QString& file) {
+        exported = file;
+        const QString dir = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QFile::remove(dir + "/statistics.xlsx");
+            QFile::copy(file, dir + "/statistics.xlsx");
+        }
+        return true;
+    });
+    w.exportButton()->click();
+    setExportOpener({});
+    EXPECT_TRUE(exported.endsWith(QStringLiteral(".xlsx"))) << exported.toStdString();
+    EXPECT_TRUE(prompter.shown.empty());
+}

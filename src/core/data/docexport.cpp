@@ -108,7 +108,9 @@ void exportDocumentList(Database& db, const DocKind& kind, const Filter& filter,
         auto t = totalOf.find(c.column);
         if (t == totalOf.end())
             continue;
-        const auto& sum = totals.sums[t->second];
+        auto sum = totals.sums[t->second];
+        if (!sum && kind.grouping && kind.grouping->emptyTotalsAsZero)
+            sum = 0;
         writer.setTotal(static_cast<int>(i) + 1,
                         sum ? cellOf(Value(static_cast<long long>(*sum)), kind.totals[t->second].type)
                             : CellValue(std::monostate{}));

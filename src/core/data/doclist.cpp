@@ -61,7 +61,7 @@ std::vector<std::string> descriptionFaults(const DocKind& kind) {
         for (std::string_view key : g.keys)
             if (!isColumn(key))
                 faults.push_back("grouping by no list column: " + std::string(key));
-        if (!isTotal(g.orderByTotal))
+        if (!g.orderByKeys && !isTotal(g.orderByTotal))
             faults.push_back("grouping ordered by no total: " + std::string(g.orderByTotal));
         // The grouped rows carry the keys, the count and the totals only.
         for (const ExportColumn& c : kind.exportColumns)
@@ -104,6 +104,10 @@ Filter buildFilter(const DocKind& kind, const std::vector<FilterValue>& values) 
         const FilterValue& v = values[i];
         if (!v.ticked)
             continue;
+        if (v.option && !row.optionCondition.empty()) {
+            f.add(row.optionCondition);
+            continue;
+        }
         switch (row.kind) {
         case FilterKind::DateRange:
             f.between(row.column, v.from, v.to);
@@ -135,14 +139,15 @@ std::string listSql(const DocKind& kind, const Filter& filter) {
 }
 
 std::string totalsSql(const DocKind& kind, const Filter& filter) {
-    // A grouped list counts its rows (or sums its groups' numbers of
-    // documents) and sums the groups' totals by their captions.
-    std::string sql = kind.grouping && kind.grouping->countsDocuments
-                          ? "SELECT COALESCE(Sum(" + std::string(kind.grouping->countCaption) + "), 0)"
-                          : std::string("SELECT count(*)");
+    // The groups of a list that counts documents split the documents of
+    // the filter: their totals are the documents' own, summed in one pass
+    // over the table without grouping it again. Any other grouped list
+    // counts its rows and sums the groups' totals by their captions.
+    const bool overGroups = kind.grouping && !kind.grouping->countsDocuments;
+    std::string sql = "SELECT count(*)";
     for (const auto& t : kind.totals)
-        sql += ", Sum(" + std::string(kind.grouping ? t.caption : t.expr) + ")";
-    if (kind.grouping)
+        sql += ", Sum(" + std::string(overGroups ? t.caption : t.expr) + ")";
+    if (overGroups)
         return sql + " FROM (" + groupedSql(kind, filter) + ") grouped";
     return sql + fromWhere(kind, filter);
 }
@@ -194,8 +199,8 @@ std::string groupedSql(const DocKind& kind, const Filter& filter) {
     select += "count(*) AS " + std::string(g.countCaption);
     for (const TotalColumn& t : kind.totals)
         select += ", Sum(" + std::string(t.expr) + ") AS " + std::string(t.caption);
-    return select + fromWhere(kind, filter) + " GROUP BY " + keys +
-           " ORDER BY Sum(" + std::string(g.orderByTotal) + ") DESC, " + keys;
+    const std::string order = g.orderByKeys ? keys : "Sum(" + std::string(g.orderByTotal) + ") DESC, " + keys;
+    return select + fromWhere(kind, filter) + " GROUP BY " + keys + " ORDER BY " + order;
 }
 
 std::string detailSql(const DetailPane& pane) {

@@ -99,6 +99,12 @@ struct FilterRow {
     bool tickedAtOpen = false;
     int maxLength = 0;                             // Text, NameOrInitials: most characters typed; 0 = any
     bool alwaysOn = false;                         // ticked and cannot be unticked: the row always applies
+    // A check box beside the control (the refuel statistics' "加油卡"):
+    // ticking it ticks the row, clearing it clears the row, and while it is
+    // ticked the row applies optionCondition (literal SQL) instead of its
+    // own test of the value.
+    std::string_view option = {};
+    std::string_view optionCondition = {};
 };
 
 // One column of the spreadsheet export: the list column it writes, named by
@@ -163,15 +169,19 @@ struct DetailPane {
 
 // The grouped form of a list (reports and statistics): one row per value of
 // the key columns, with the number of documents and each total, the rows
-// ordered by one total, largest first.
+// ordered by one total, largest first, or by the keys.
 struct Grouping {
     std::vector<std::string_view> keys; // list column expressions
     std::string_view countCaption;      // the heading of the number of documents
-    std::string_view orderByTotal;      // a total's expression
+    std::string_view orderByTotal;      // a total's expression; empty when ordered by the keys
+    bool orderByKeys = false;           // the rows in the order of their keys (months read in turn)
     int countWidth = 0;                 // pixels of the number's column; 0: the grid's default
     // The footer's count (and the 合计 cell of an export column of the
     // number marked as a total) is the number of documents, not of rows.
     bool countsDocuments = false;
+    // The export's 合计 row writes 0 for a sum over no rows, as the footer
+    // shows it, instead of leaving the cell empty.
+    bool emptyTotalsAsZero = false;
 };
 
 // Where the rows of a list come from; every part is literal SQL of the
@@ -223,6 +233,7 @@ struct FilterValue {
     std::string text; // lookup value, text, or the single date
     std::string from; // range
     std::string to;   // range
+    bool option = false; // the row's option box is ticked
 };
 
 // The kind as a window that offers these shows it (one description shown
@@ -256,7 +267,8 @@ struct Totals {
 Totals listTotals(Database& db, const DocKind& kind, const Filter& filter);
 // The grouped statement: the keys (as their list captions), count(*) and
 // every total (as its caption) of the live documents of the filter, grouped
-// by the keys, ordered by the grouping's total descending, then the keys.
+// by the keys, ordered by the grouping's total descending, then the keys
+// (or by the keys alone).
 std::string groupedSql(const DocKind& kind, const Filter& filter);
 
 // The expression of the grouped form's number of documents; an export
@@ -287,7 +299,7 @@ std::string detailSql(const DetailPane& pane);
 // The number of rows the filter lists (what an export will write).
 std::int64_t listCount(Database& db, const DocKind& kind, const Filter& filter);
 // The statement behind listTotals: count(*) and each Sum(), same filter;
-// of a grouped list, over its grouped rows.
+// of a grouped list that does not count documents, over its grouped rows.
 std::string totalsSql(const DocKind& kind, const Filter& filter);
 
 // The footer's texts as a window shows them: the count caption with the

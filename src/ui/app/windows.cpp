@@ -16,6 +16,7 @@
 #include "ui/reminders/reminderwindows.h"
 #include "ui/reports/drivingreport.h"
 #include "ui/reports/reportwindows.h"
+#include "ui/statistics/statisticwindows.h"
 #include "ui/vehicleuse/ddinwindow.h"
 #include "ui/vehicleuse/ddwindows.h"
 #include "ui/vehicleuse/sqinwindow.h"
@@ -69,6 +70,12 @@ const std::map<std::string, WindowFactory, std::less<>>& factories() {
         {"TfrmBB_JY", make<TfrmBB_JY>()},
         {"TfrmBB_YY", make<TfrmBB_YY>()},
         {"TfrmBB_YB", make<TfrmBB_YB>()},
+        {"TfrmTJ_DD", make<TfrmTJ_DD>()},
+        {"TfrmTJ_FY", make<TfrmTJ_FY>()},
+        {"TfrmTJ_WX", make<TfrmTJ_WX>()},
+        {"TfrmTJ_JY", make<TfrmTJ_JY>()},
+        {"TfrmTJ_YY", make<TfrmTJ_YY>()},
+        {"TfrmTJ_YB", make<TfrmTJ_YB>()},
         {"TfrmTX_NJ", make<TfrmTX_NJ>()},
         {"TfrmTX_BX", make<TfrmTX_BX>()},
         {"TfrmTX_BY", make<TfrmTX_BY>()},

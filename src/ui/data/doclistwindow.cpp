@@ -63,6 +63,7 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, DocKind kind, 
     exit_ = new QPushButton(QStringLiteral("退出"), this);
     exit_->setObjectName("BitBtn2");
     auto* buttons = new QVBoxLayout;
+    buttons_ = buttons;
     buttons->addWidget(query_);
     const ListOffers& offers = kind_.offers;
     auto listButton = [&](const QString& text, void (DocListWindow::*run)()) {
@@ -114,6 +115,7 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, DocKind kind, 
     footer->addStretch();
 
     auto* layout = new QVBoxLayout(this);
+    body_ = layout;
     layout->addLayout(top);
     layout->addWidget(grid_, 1);
     if (kind_.detail) {
@@ -156,6 +158,11 @@ DocListWindow::DocListWindow(AppContext& ctx, Prompter& prompter, DocKind kind, 
 
     connect(query_, &QPushButton::clicked, this, &DocListWindow::runQuery);
     connect(exit_, &QPushButton::clicked, this, [this] { closeWindow(this); });
+}
+
+void DocListWindow::addUnderGrid(QWidget* widget) {
+    // Below the grid and its detail pane, above the footer (the last item).
+    body_->insertWidget(body_->count() - 1, widget);
 }
 
 void DocListWindow::buildFilters(QWidget* group) {
@@ -271,6 +278,13 @@ void DocListWindow::buildFilters(QWidget* group) {
             row.control->setFixedWidth(kind_.filterWidth);
             h->addStretch();
         }
+        if (!f.option.empty()) {
+            // The option decides the row: ticking it ticks the row, clearing
+            // it clears the row.
+            row.option = new QCheckBox(qs(std::string(f.option)), holder);
+            h->addWidget(row.option);
+            connect(row.option, &QCheckBox::toggled, tick, [tick](bool on) { tick->setChecked(on); });
+        }
         if (f.tickedAtOpen || f.alwaysOn)
             tick->setChecked(true);
         if (f.alwaysOn)
@@ -319,6 +333,7 @@ std::vector<FilterValue> DocListWindow::filterValues() const {
         const Row& row = rows_[i];
         FilterValue v;
         v.ticked = row.box->isChecked();
+        v.option = row.option && row.option->isChecked();
         if (auto* box = qobject_cast<LookupBox*>(row.control))
             v.text = ss(box->value());
         else if (auto* choice = qobject_cast<QComboBox*>(row.control))
@@ -358,10 +373,13 @@ void DocListWindow::setFilterValue(int row, const QString& value) {
 void DocListWindow::runQuery() {
     if (exporting_ || refuseUnacceptedField(this, prompter_))
         return;
-    Filter f = buildFilter(kind_, filterValues());
+    // A failed query leaves the last result, its description and its filter.
+    DocKind previousKind = kind_;
     Filter previous = filter_;
-    filter_ = f;
+    kind_ = queryKind();
+    filter_ = buildFilter(kind_, filterValues());
     if (!guarded(this, prompter_, ctx_.log, [&] { myRef(); })) {
+        kind_ = std::move(previousKind);
         filter_ = previous;
         return;
     }
@@ -370,6 +388,7 @@ void DocListWindow::runQuery() {
         if (b)
             b->setEnabled(true);
     enableActions();
+    emit listShown();
 }
 
 void DocListWindow::enableActions() {

@@ -23,6 +23,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace korvane {
 
@@ -52,6 +53,8 @@ public:
 
     // For tests and the family's windows.
     QCheckBox* filterBox(int row) const { return rows_[static_cast<std::size_t>(row)].box; }
+    // The row's option box (null when the row has none).
+    QCheckBox* filterOption(int row) const { return rows_[static_cast<std::size_t>(row)].option; }
     QWidget* filterControl(int row) const { return rows_[static_cast<std::size_t>(row)].control; }
     QDateEdit* rangeTo(int row) const { return rows_[static_cast<std::size_t>(row)].to; }
     QPushButton* queryButton() const { return query_; }
@@ -92,12 +95,29 @@ public:
     // The forms "打印" shows: the listed documents, or those of the filter.
     PageLayout printLayout(const Filter& filter) const;
 
+signals:
+    // A query ran and the grid and the footer show its result.
+    void listShown();
+
+protected:
+    // The list a query runs: the window's description, or one a window
+    // derives from its own controls (the statistics' chosen item). It must
+    // keep the description's filter rows and totals, which the window built
+    // its controls and footer from; the list, the footer and the export then
+    // follow the description of the last query until the next one.
+    virtual DocKind queryKind() const { return kind_; }
+    // The column of buttons beside the filter group, and the place under
+    // the grid (above the footer) for a window's own widgets.
+    QVBoxLayout* buttonColumn() const { return buttons_; }
+    void addUnderGrid(QWidget* widget);
+
 private:
     struct Row {
         QCheckBox* box = nullptr;
         QWidget* control = nullptr; // QDateEdit (from), LookupBox, QLineEdit, QComboBox, or the radios' holder
         QDateEdit* to = nullptr;
         QButtonGroup* radios = nullptr;
+        QCheckBox* option = nullptr;
     };
     void buildFilters(QWidget* group);
     std::vector<FilterValue> filterValues() const;
@@ -108,7 +128,9 @@ private:
 
     AppContext& ctx_;
     Prompter& prompter_;
-    const DocKind kind_;
+    DocKind kind_;
+    QVBoxLayout* buttons_ = nullptr;
+    QVBoxLayout* body_ = nullptr;
     std::vector<Row> rows_;
     void refreshDetail();
     QTableView* detailGrid_ = nullptr;
