@@ -4,6 +4,7 @@
 
 #include "core/access/users.h"
 #include "core/data/docexport.h"
+#include "core/statistics/statistics.h"
 
 namespace korvane {
 
@@ -28,7 +29,10 @@ std::string windowList() {
     std::string out;
     for (const ExportableList& e : exportableLists())
         out += "  " + std::string(e.windowClass) + "\t" + std::string(e.caption) + "\n";
-    return out + "  " + std::string(kDrivingReportClass) + "\t" + std::string(kDrivingReportCaption) + "\n";
+    out += "  " + std::string(kDrivingReportClass) + "\t" + std::string(kDrivingReportCaption) + "\n";
+    for (const Statistic& s : statistics())
+        out += "  " + std::string(s.windowClass) + "\t" + std::string(s.caption) + "（--by 统计的项）\n";
+    return out;
 }
 
 } // namespace
@@ -39,7 +43,7 @@ std::optional<ExportCommand> parseExportCommand(const std::vector<std::string>& 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         bool matched = false;
-        for (std::string_view name : {"--from", "--to", "--filter", "--xlsx"}) {
+        for (std::string_view name : {"--from", "--to", "--filter", "--xlsx", "--by"}) {
             if (!isOption(a, name))
                 continue;
             auto value = option(args, i, name);
@@ -56,6 +60,8 @@ std::optional<ExportCommand> parseExportCommand(const std::vector<std::string>& 
                 c.request.filters.emplace_back(value->substr(0, eq), value->substr(eq + 1));
             } else if (name == "--xlsx") {
                 c.xlsx = *value;
+            } else if (name == "--by") {
+                c.by = *value;
             } else {
                 auto d = parseDate(*value);
                 if (!d) {
@@ -111,7 +117,44 @@ bool exportDriving(Database& db, const ExportCommand& command) {
     return true;
 }
 
+// A list window's export: the filter of the request over the window's list.
+bool exportList(Database& db, const DocKind& kind, std::string_view windowClass, std::string_view caption,
+                const ExportCommand& command) {
+    Filter filter;
+    try {
+        filter = buildFilter(kind, requestedFilterValues(kind, command.request));
+    } catch (const ListRequestError& e) {
+        std::cerr << windowClass << "（" << caption << "）：" << e.what() << "\n";
+        return false;
+    }
+    if (!command.xlsx) {
+        std::cout << listText(db, kind, filter) << std::flush;
+        return true;
+    }
+    exportDocumentList(db, kind, filter, loadOrganisation(db).name, *command.xlsx);
+    std::cout << "已导出：" << command.xlsx->string() << "\n";
+    return true;
+}
+
 bool runExportCommand(Database& db, const ExportCommand& command) {
+    if (const Statistic* s = findStatistic(command.windowClass)) {
+        // The item by its caption; a statistics window that is given none
+        // groups by its default, as it opens.
+        const std::string item = command.by.value_or(std::string(s->defaultItem));
+        std::string items;
+        for (const StatisticItem& i : s->items) {
+            if (i.caption == item)
+                return exportList(db, statisticKind(*s, item), s->windowClass, s->caption, command);
+            items += (items.empty() ? "" : "、") + std::string(i.caption);
+        }
+        std::cerr << s->windowClass << "（" << s->caption << "）：没有统计的项“" << item << "”（可用：" << items
+                  << "）\n";
+        return false;
+    }
+    if (command.by) {
+        std::cerr << "--by 只用于统计窗口（TfrmTJ_...）\n";
+        return false;
+    }
     if (command.windowClass == kDrivingReportClass)
         return exportDriving(db, command);
     const ExportableList* list = findExportableList(command.windowClass);
@@ -119,20 +162,7 @@ bool runExportCommand(Database& db, const ExportCommand& command) {
         std::cerr << "没有可导出的窗口：" << command.windowClass << "，可导出的窗口：\n" << windowList();
         return false;
     }
-    Filter filter;
-    try {
-        filter = buildFilter(*list->kind, requestedFilterValues(*list->kind, command.request));
-    } catch (const ListRequestError& e) {
-        std::cerr << list->windowClass << "（" << list->caption << "）：" << e.what() << "\n";
-        return false;
-    }
-    if (!command.xlsx) {
-        std::cout << listText(db, *list->kind, filter) << std::flush;
-        return true;
-    }
-    exportDocumentList(db, *list->kind, filter, loadOrganisation(db).name, *command.xlsx);
-    std::cout << "已导出：" << command.xlsx->string() << "\n";
-    return true;
+    return exportList(db, *list->kind, list->windowClass, list->caption, command);
 }
 
 } // namespace korvane

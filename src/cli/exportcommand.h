@@ -14,11 +14,12 @@ namespace korvane {
 struct ExportCommand {
     std::string windowClass;
     ListRequest request;
+    std::optional<std::string> by; // a statistics window's 统计的项; none: its default
     std::optional<std::filesystem::path> xlsx; // none: --tsv, the text to standard output
 };
 
 // Reads "WINDOW [--from D] [--to D] [--filter 'CAPTION=VALUE' ...]
-// (--xlsx FILE | --tsv)"; a refusal is written to the error stream and
+// [--by ITEM] (--xlsx FILE | --tsv)"; a refusal is written to the error stream and
 // gives no command.
 std::optional<ExportCommand> parseExportCommand(const std::vector<std::string>& args);
 

@@ -170,3 +170,47 @@ TEST_F(ReportTest, TheAdminToolExportsAReportAsTextOrSheet) {
         EXPECT_THAT(run.out, HasSubstr(r.says)) << r.args;
     }
 }
+
+// The filter rows of each report in the order their pieces are appended,
+// and its footer's labels (the count, then the totals the footer shows).
+TEST(ReportDescriptions, FilterRowsAndFooterLabelsStandInTheirOrder) {
+    const struct {
+        const char* window;
+        const char* filters;
+        const char* footer;
+    } cases[] = {
+        {"TfrmBB_DD",
+         "用车日期|用车类型|车  牌  号|驾  驶  员|部门名称|使  用  人|用车单号|具体事宜|出  发  地|目  的  地|返  回  地|"
+         "出发日期|返回日期|备        注",
+         "用车次数：|路桥费：|停车费：|其它费用：|里程数：|成本费：|合计：|用时分钟："},
+        {"TfrmBB_FY", "费用日期|车  牌  号|驾  驶  员|费用名称|付费方式", "费用次数：|付费金额："},
+        {"TfrmBB_WX", "维修日期|车  牌  号|驾  驶  员|付费方式|备        注|维修单号|修  理  厂",
+         "维修次数：|配件费：|工时费：|合计金额："},
+        {"TfrmBB_JY", "加油日期|车  牌  号|驾  驶  员|油        品|类        型", "加油次数：|数量：|金额："},
+        {"TfrmBB_YY",
+         "营运日期|营运类型|车  牌  号|驾  驶  员|客户名称|货物名称|营运单号|收款方式|出  发  地|目  的  地|返  回  地|"
+         "备        注",
+         "营运次数：|运费：|燃油费：|路桥费：|停车费：|其它费用：|里程数：|成本费：|合计：|利润：|用时分钟："},
+        {"TfrmBB_YB", "油补日期|部门名称|姓        名|付费方式|备        注", "油补次数：|油补金额："},
+    };
+    for (const auto& c : cases) {
+        const DocKind& k = findReport(c.window)->list;
+        std::string filters;
+        for (const FilterRow& f : k.filters)
+            filters += (filters.empty() ? "" : "|") + std::string(f.caption);
+        EXPECT_EQ(filters, c.filters) << c.window;
+        // The labels without their figures.
+        std::string footer;
+        for (std::string text : footerTexts(k, Totals{0, std::vector<std::optional<std::int64_t>>(k.totals.size())})) {
+            text.erase(text.find("：") + std::string("：").size());
+            footer += (footer.empty() ? "" : "|") + text;
+        }
+        EXPECT_EQ(footer, c.footer) << c.window;
+    }
+    // The refuel report's 类型 is an editable drop-down of its two kinds,
+    // empty when the window opens.
+    const FilterRow& type = findReport("TfrmBB_JY")->list.filters.back();
+    EXPECT_EQ(type.kind, FilterKind::Choice);
+    EXPECT_THAT(type.choices, ElementsAre("加油卡", "现金"));
+    EXPECT_EQ(type.startValue, "");
+}

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "admintool.h"
 #include "core/data/docexport.h"
 #include "core/spreadsheet/reader.h"
 #include "core/statistics/statistics.h"
@@ -201,4 +202,23 @@ TEST_F(StatisticsTest, ExportsTheGroupValueAsTextAndEveryTotal) {
     EXPECT_THAT(data.rows[0], ElementsAre("序号", "车牌号", "加油次数", "加油数量", "加油金额"));
     EXPECT_THAT(data.rows[1], ElementsAre("1", "0101", "2", "40", "280")); // "0101" keeps its zero
     EXPECT_THAT(data.rows[2], ElementsAre("合计", "", "2", "40", "280"));
+}
+
+// korvane-admin exports a statistic by the item named with --by, over the
+// date range given, as the window would.
+TEST_F(StatisticsTest, TheAdminToolExportsAStatisticByTheItemNamed) {
+    using korvane::testing::runAdmin;
+    refuel("1", "2024-03-05", "京A1", 300000, 2100000, "现金", "现金");
+    refuel("2", "2024-03-28", "京A2", 200000, 1500000, "现金", "现金");
+    refuel("3", "2024-04-02", "京A1", 400000, 2900000, "加油卡", "");
+    auto byMonth = runAdmin(home.root(), "export TfrmTJ_JY --by 加油月份 --from 2024-03-01 --to 2024-03-31 --tsv");
+    EXPECT_EQ(byMonth.exit, 0) << byMonth.out;
+    EXPECT_THAT(byMonth.out, ::testing::StartsWith("加油月份\t加油次数\t"));
+    EXPECT_THAT(byMonth.out, ::testing::HasSubstr("\n2024-03\t2\t50.00\t360.00\n\n加油次数：2\t"));
+
+    auto refused = runAdmin(home.root(), "export TfrmTJ_JY --by 加油星期 --tsv");
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_THAT(refused.out, ::testing::HasSubstr("没有统计的项“加油星期”（可用："));
+    auto notAStatistic = runAdmin(home.root(), "export TfrmBB_JY --by 加油月份 --tsv");
+    EXPECT_EQ(notAStatistic.exit, 1);
 }
