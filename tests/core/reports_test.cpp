@@ -50,6 +50,9 @@ TEST_F(ReportTest, TheTripReportGroupsCountsAndPutsTheLargestTotalFirst) {
     EXPECT_EQ(t.count, 3); // documents, not rows
     for (const Report& r : reports())
         EXPECT_THAT(descriptionFaults(r.list), ::testing::IsEmpty()) << r.caption;
+    // The grid's headings are the captions on both engines (a server would
+    // fold the Latin letters of an unquoted alias: "etc费").
+    EXPECT_THAT(openList(db, findReport("TfrmBB_YY")->list, f)->columns(), ::testing::Contains("ETC费"));
 }
 
 TEST_F(ReportTest, ExportsWriteTheGroupsAndTheirTotalsOrJustTheTotalRow) {

@@ -216,6 +216,12 @@ TEST_F(StatisticsTest, TheAdminToolExportsAStatisticByTheItemNamed) {
     EXPECT_THAT(byMonth.out, ::testing::StartsWith("加油月份\t加油次数\t"));
     EXPECT_THAT(byMonth.out, ::testing::HasSubstr("\n2024-03\t2\t50.00\t360.00\n\n加油次数：2\t"));
 
+    // The 加油卡 option by its caption finds the card refuel saved with the
+    // card as its kind and no payment method.
+    auto card = runAdmin(home.root(), "export TfrmTJ_JY --by 加油月份 --filter 付费方式=加油卡 --tsv");
+    EXPECT_EQ(card.exit, 0) << card.out;
+    EXPECT_THAT(card.out, ::testing::HasSubstr("\n2024-04\t1\t40.00\t290.00\n\n加油次数：1\t"));
+
     auto refused = runAdmin(home.root(), "export TfrmTJ_JY --by 加油星期 --tsv");
     EXPECT_EQ(refused.exit, 1);
     EXPECT_THAT(refused.out, ::testing::HasSubstr("没有统计的项“加油星期”（可用："));

@@ -341,14 +341,31 @@ std::vector<std::vector<Value>> ListCursor::fetch(std::size_t n) {
     return rows;
 }
 
+void ListCursor::nameColumns(std::vector<std::string> names) {
+    if (names.size() != columns_.size())
+        throw std::logic_error("list cursor: " + std::to_string(names.size()) + " names for " +
+                               std::to_string(columns_.size()) + " columns");
+    columns_ = std::move(names);
+}
+
 std::unique_ptr<ListCursor> openList(Database& db, const DocKind& kind, const Filter& filter) {
-    return std::make_unique<ListCursor>(db, querySql(kind, filter), filter.params());
+    auto cursor = std::make_unique<ListCursor>(db, querySql(kind, filter), filter.params());
+    std::vector<std::string> names;
+    for (const ResultColumn& c : resultColumns(kind))
+        names.emplace_back(c.caption);
+    cursor->nameColumns(std::move(names));
+    return cursor;
 }
 
 std::unique_ptr<ListCursor> openDetail(Database& db, const DocKind& kind, std::int64_t id) {
     if (!kind.detail)
         throw std::invalid_argument("list without a detail pane");
-    return std::make_unique<ListCursor>(db, detailSql(*kind.detail), Params{static_cast<long long>(id)});
+    auto cursor = std::make_unique<ListCursor>(db, detailSql(*kind.detail), Params{static_cast<long long>(id)});
+    std::vector<std::string> names;
+    for (const ListColumn& c : kind.detail->columns)
+        names.emplace_back(c.caption);
+    cursor->nameColumns(std::move(names));
+    return cursor;
 }
 
 Filter currentOnlyFilter(const DocKind& kind, std::int64_t id) {

@@ -337,6 +337,9 @@ class ListCursor {
 public:
     ListCursor(Database& db, std::string_view sql, const Params& params);
     const std::vector<std::string>& columns() const { return columns_; }
+    // Names the columns as the description captions them: a server folds
+    // the unquoted Latin letters of an alias to lower case ("etc费").
+    void nameColumns(std::vector<std::string> names);
     // Up to n more rows; fewer (or none) at the end.
     std::vector<std::vector<Value>> fetch(std::size_t n);
     bool atEnd() const { return atEnd_; }

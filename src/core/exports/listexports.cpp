@@ -131,6 +131,8 @@ std::vector<FilterValue> requestedFilterValues(const DocKind& kind, const ListRe
         case FilterKind::NameOrInitials:
         case FilterKind::Choice:
             v.text = value;
+            // The row's option box ("加油卡") by its caption.
+            v.option = !row->option.empty() && value == row->option;
             break;
         }
     }

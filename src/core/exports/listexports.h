@@ -31,7 +31,8 @@ const ExportableList* findExportableList(std::string_view windowClass);
 // end keeps the window's), and filter rows by caption (blanks in a caption
 // do not matter: "车牌号" is the row "车  牌  号") with their values — a
 // date range's value is "yyyy-MM-dd..yyyy-MM-dd", a date's "yyyy-MM-dd", a
-// radio pair's one of its values or captions. Every named row is ticked;
+// radio pair's one of its values or captions, and a row with an option box
+// ticks it when the value is the option's caption ("付费方式=加油卡"). Every named row is ticked;
 // the rest are as the window opens on the login date.
 struct ListRequest {
     std::optional<Date> from;
