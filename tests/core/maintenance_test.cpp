@@ -21,6 +21,7 @@ using namespace korvane;
 using korvane::testing::BookTest;
 using korvane::testing::readFile;
 using korvane::testing::runAdmin;
+using korvane::testing::ScopedEnv;
 using korvane::testing::shellQuote;
 using korvane::testing::TempDir;
 
@@ -202,9 +203,10 @@ TEST_F(RestoreTest, ARestoreThatFailsAfterTheSwitchPutsThePreviousBookBack) {
     addDepartment(db, "恢复前");
     const auto before = departmentNames(db);
     closeBook();
-    ::setenv("KORVANE_FAULTS", "restore-reopen-fails", 1);
-    EXPECT_THROW(restoreBook(home, settings, backup, settings.databasePassword), DbError);
-    ::unsetenv("KORVANE_FAULTS");
+    {
+        ScopedEnv faults("KORVANE_FAULTS", "restore-reopen-fails");
+        EXPECT_THROW(restoreBook(home, settings, backup, settings.databasePassword), DbError);
+    }
     reopen();
     EXPECT_EQ(departmentNames(db), before);
     EXPECT_EQ(leftovers(home.dataDir()), std::vector<std::string>{});
