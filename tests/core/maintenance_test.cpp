@@ -212,6 +212,38 @@ TEST_F(RestoreTest, ARestoreThatFailsAfterTheSwitchPutsThePreviousBookBack) {
     EXPECT_EQ(leftovers(home.dataDir()), std::vector<std::string>{});
 }
 
+// A journal that opening the old book leaves behind belongs to that book: it
+// goes with the kept book, and while it cannot be moved nothing is switched.
+TEST_F(RestoreTest, ALeftoverJournalGoesWithTheKeptBookOrStopsTheRestore) {
+    KORVANE_FILE_BOOK_ONLY();
+    TempDir out;
+    const std::filesystem::path backup = out.path() / "b.edb";
+    addDepartment(db, "备份时");
+    backupBook(db, settings, backup);
+    addDepartment(db, "恢复前");
+    closeBook();
+    const std::string book = readFile(home.databaseFile());
+    // A journal whose first byte is zero is not rolled back: it stays.
+    const std::string journal("\0\0\0\0留下的日志", 19);
+    const std::filesystem::path journalFile = home.databaseFile().string() + "-journal";
+    const std::filesystem::path keptJournal = beforeRestoreFile(home).string() + "-journal";
+    std::ofstream(journalFile, std::ios::binary) << journal;
+
+    std::filesystem::create_directories(keptJournal / "occupied");
+    EXPECT_THROW(restoreBook(home, settings, backup, settings.databasePassword), DbError);
+    EXPECT_EQ(readFile(home.databaseFile()), book);
+    EXPECT_EQ(readFile(journalFile), journal);
+    EXPECT_EQ(leftovers(home.dataDir()), std::vector<std::string>{});
+
+    std::filesystem::remove_all(keptJournal);
+    restoreBook(home, settings, backup, settings.databasePassword);
+    EXPECT_FALSE(std::filesystem::exists(journalFile));
+    EXPECT_EQ(readFile(keptJournal), journal);
+    reopen();
+    EXPECT_EQ(departmentNames(db).back(), "备份时");
+    EXPECT_EQ(leftovers(home.dataDir()), std::vector<std::string>{});
+}
+
 // A backup made before korvane.ini's key was changed restores with its own
 // key and then has the current one.
 TEST(AdminRestore, ABackupUnderAnOlderKeyIsAskedForItAndGetsTheCurrentKey) {

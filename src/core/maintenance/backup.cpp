@@ -319,22 +319,25 @@ void restoreBook(const HomeFolder& home, const Settings& settings, const std::fi
     stageBackup(backup, backupKey, staged, settings.databasePassword);
     crashPoint("restore-staged");
 
-    // A journal left by a program that stopped mid-change belongs to the old
-    // book: it is rolled back into it now, never into the restored one.
-    const auto journal = sibling(book, "-journal");
-    if (present(book) && present(journal)) {
-        try {
-            Database::open(book, settings.databasePassword);
-        } catch (const DbError&) {
-        }
-        if (present(journal))
-            renameOver(journal, sibling(before, "-journal"));
-    }
-
+    bool kept = false;
     bool switched = false;
     try {
-        if (present(book))
+        // A journal left by a program that stopped mid-change belongs to the
+        // old book: it is rolled back into it now, and what cannot be rolled
+        // back goes with the kept book, never into the restored one.
+        const auto journal = sibling(book, "-journal");
+        if (present(book) && present(journal)) {
+            try {
+                Database::open(book, settings.databasePassword);
+            } catch (const DbError&) {
+            }
+        }
+        if (present(book)) {
             keepAs(book, before);
+            kept = true;
+        }
+        if (kept && present(journal))
+            renameOver(journal, sibling(before, "-journal"));
         crashPoint("restore-kept");
         renameOver(staged, book);
         switched = true;
