@@ -212,6 +212,57 @@ TEST_F(RestoreTest, ARestoreThatFailsAfterTheSwitchPutsThePreviousBookBack) {
     EXPECT_EQ(leftovers(home.dataDir()), std::vector<std::string>{});
 }
 
+// The restored book does not open: the book it replaced goes back, and only
+// that one; when that fails too, the message says where the old book is.
+TEST_F(RestoreTest, WhenTheRestoredBookDoesNotOpenOnlyTheBookItReplacedGoesBack) {
+    KORVANE_FILE_BOOK_ONLY();
+    TempDir out;
+    const std::filesystem::path backup = out.path() / "b.edb";
+    backupBook(db, settings, backup);
+    addDepartment(db, "恢复前");
+    const auto names = departmentNames(db);
+    closeBook();
+    const std::string bytes = readFile(home.databaseFile());
+    const auto before = beforeRestoreFile(home);
+
+    struct Case {
+        const char* name;
+        bool bookThere; // else only a before-restore file of an earlier restore
+        const char* faults;
+        bool putBack;
+    } cases[] = {
+        {"put back", true, "restore-reopen-fails", true},
+        {"put-back fails", true, "restore-reopen-fails,restore-putback-fails", false},
+        {"no book", false, "restore-reopen-fails", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(before);
+        std::filesystem::remove(home.databaseFile());
+        std::ofstream(home.databaseFile(), std::ios::binary) << bytes;
+        if (!c.bookThere)
+            std::filesystem::rename(home.databaseFile(), before);
+        std::string message;
+        {
+            ScopedEnv faults("KORVANE_FAULTS", c.faults);
+            try {
+                restoreBook(home, settings, backup, settings.databasePassword);
+                ADD_FAILURE() << "restored";
+            } catch (const DbError& e) {
+                message = e.what();
+            }
+        }
+        EXPECT_NE(message.find("数据库文件无法打开"), std::string::npos) << message;
+        EXPECT_EQ(message.find(before.string()) != std::string::npos, c.bookThere && !c.putBack) << message;
+        EXPECT_EQ(departmentNames(Database::open(before, settings.databasePassword)), names);
+        if (c.putBack)
+            EXPECT_EQ(departmentNames(home, settings.databasePassword), names);
+        if (!c.bookThere)
+            EXPECT_FALSE(std::filesystem::exists(home.databaseFile()));
+        EXPECT_EQ(leftovers(home.dataDir()), std::vector<std::string>{});
+    }
+}
+
 // A journal that opening the old book leaves behind belongs to that book: it
 // goes with the kept book, and while it cannot be moved nothing is switched.
 TEST_F(RestoreTest, ALeftoverJournalGoesWithTheKeptBookOrStopsTheRestore) {

@@ -43,6 +43,13 @@ void removeQuietly(const std::filesystem::path& p) {
     std::filesystem::remove(sibling(p, "-journal"), ec);
 }
 
+// The test seam that makes a named step fail: KORVANE_FAULTS lists the
+// names of the steps.
+bool faultInjected(std::string_view step) {
+    const char* faults = std::getenv("KORVANE_FAULTS");
+    return faults && std::strstr(faults, std::string(step).c_str());
+}
+
 // The test seam that stops the process at a named step as kill -9 would:
 // no clean-up, no buffers flushed.
 void crashPoint(std::string_view step) {
@@ -344,19 +351,36 @@ void restoreBook(const HomeFolder& home, const Settings& settings, const std::fi
         crashPoint("restore-switched");
         // The restored book opens as the program opens it, older layouts
         // brought up to date.
-        const char* faults = std::getenv("KORVANE_FAULTS");
-        if (faults && std::strstr(faults, "restore-reopen-fails"))
+        if (faultInjected("restore-reopen-fails"))
             throw DbError("数据库文件无法打开：" + book.string());
         Database db = Database::open(book, settings.databasePassword);
         migrate(db);
     } catch (...) {
         removeQuietly(staged);
-        if (switched && present(before)) {
-            try {
-                keepAs(before, staged);
-                renameOver(staged, book);
-            } catch (...) {
-            }
+        if (!switched)
+            throw;
+        // The restored book does not open: the book kept a moment ago goes
+        // back. Without one the home is left without a book, as it was; a
+        // before-restore file of an earlier restore is never put back.
+        if (!kept) {
+            removeQuietly(book);
+            throw;
+        }
+        std::string failure = "数据恢复失败";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+        }
+        try {
+            if (faultInjected("restore-putback-fails"))
+                throw DbError("无法替换文件：" + book.string());
+            keepAs(before, staged);
+            renameOver(staged, book);
+        } catch (const std::exception& e) {
+            removeQuietly(staged);
+            throw DbError(failure + "\n原数据库未能放回（" + e.what() + "），保留为：" + before.string());
         }
         throw;
     }
