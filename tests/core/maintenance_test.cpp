@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 #include "core/book/bookcopy.h"
 #include "core/data/services.h"
@@ -521,6 +522,33 @@ TEST_F(BackupTest, ServerBackupRestoresIntoAnEmptyDatabaseOnlyAndBringsTheRowsBa
     }
     Database server = Database::connect(*admin);
     server.executeScript("DROP DATABASE IF EXISTS " + target.server.database + " WITH (FORCE)");
+}
+
+// A server backup is not encrypted: it is its owner's alone from its first
+// byte on, also while pg_dump is still writing it (a stand-in pg_dump notes
+// the file's mode as it leaves it).
+TEST_F(BackupTest, AServerBackupIsItsOwnersAloneWhileItIsWritten) {
+    if (!korvane::testing::testServer())
+        GTEST_SKIP() << "the server book only";
+    TempDir tools, out;
+    const auto tool = tools.path() / "pg_dump";
+    std::ofstream(tool) << "#!/bin/sh\n"
+                           "for a; do case \"$a\" in --file=*) f=\"${a#--file=}\";; esac; done\n"
+                           "[ -n \"$f\" ] || f=/dev/stdout\n"
+                           "printf PGDMP >> \"$f\" || exit 1\n"
+                           "stat -L -c %a \"$f\" > \"$(dirname \"$0\")/mode\"\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const std::filesystem::path target = out.path() / "b.edb";
+    {
+        ScopedEnv path("PATH", tools.path().string() + ":" + std::getenv("PATH"));
+        const mode_t mask = ::umask(022);
+        EXPECT_NO_THROW(backupBook(db, settings, target));
+        ::umask(mask);
+    }
+    EXPECT_EQ(readFile(tools.path() / "mode"), "600\n");
+    EXPECT_EQ(readFile(target), "PGDMP");
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 // A list window reads its rows through the connection as it scrolls; a

@@ -220,13 +220,30 @@ std::string conninfoWithoutPassword(const ServerAddress& address) {
     return a.conninfo();
 }
 
+// A new, empty file that only its owner may read, whatever the umask: a
+// dump is not encrypted, and it is readable by no one else from its first
+// byte on (also when the dump stops half-way).
+void createPrivateFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw DbError("无法写入文件：" + file.string() + "：" + fileErrorCause(errno));
+    const int rc = ::fchmod(fd, 0600);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) {
+        ::unlink(file.c_str());
+        throw DbError("无法写入文件：" + file.string() + "：" + fileErrorCause(err));
+    }
+}
+
 void dumpServerBook(const Settings& settings, const std::filesystem::path& out) {
     removeQuietly(out);
+    createPrivateFile(out);
     try {
+        // pg_dump writes into the file as it is: its mode stays.
         runServerTool({"pg_dump", "--format=custom", "--no-owner", "--no-privileges", "--file=" + out.string(),
                        "--dbname=" + conninfoWithoutPassword(settings.server)},
                       settings.server, "数据备份失败");
-        ::chmod(out.c_str(), 0600);
         crashPoint("backup-exporting");
     } catch (...) {
         removeQuietly(out);
