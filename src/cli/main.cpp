@@ -25,8 +25,9 @@
 //          book encrypted under its key, the server book as a pg_dump file)
 //   restore FILE [--key KEY]  puts a backup of the file book in place of the
 //          book (the program must be closed); a backup under an older key
-//          is asked for that key (or given it with --key) and gets the
-//          current one
+//          is asked for that key on standard input, so that it stays out of
+//          the process list (or given it with --key), and gets the current
+//          one
 //   restore --server FILE  restores a server backup into the empty server
 //          database of korvane.ini
 #include <QGuiApplication>
@@ -111,7 +112,8 @@ int usage() {
                  "         把数据库备份到目录中的 日期.edb（同名的旧备份在新备份完成后才被替换）\n"
                  "  restore 备份文件 [--key 备份的数据库密码]\n"
                  "         用备份替换数据库文件（软件须先退出）；原数据库保留为 Data/db.edb.before-restore；\n"
-                 "         备份的数据库密码与现在的不同时从标准输入读取（或用 --key），恢复后改为现在的密码\n"
+                 "         备份的数据库密码与现在的不同时，不写 --key 就从标准输入读取（密码不出现在进程列表中），\n"
+                 "         恢复后改为现在的密码\n"
                  "  restore --server 备份文件\n"
                  "         把服务器数据库的备份恢复到 korvane.ini 所指的空的服务器数据库\n";
     return Usage;

@@ -20,6 +20,7 @@
 #include "support.h"
 
 using namespace korvane;
+using korvane::testing::ScopedEnv;
 using korvane::testing::TempDir;
 
 namespace {
@@ -31,16 +32,6 @@ unsigned modeOf(const std::filesystem::path& p) {
 }
 
 void writeText(const std::filesystem::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
-// Sets an environment variable for the scope of a test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) { ::setenv(name, value, 1); }
-    ~ScopedEnv() { ::unsetenv(name_); }
-
-private:
-    const char* name_;
-};
 
 // Runs fn in a child process as a user who does not own the test's files
 // (nobody, when the tests run as root); returns the child's exit code.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 
 #include "core/book/bookcopy.h"
 #include "core/data/services.h"
@@ -21,6 +22,7 @@ using namespace korvane;
 using korvane::testing::BookTest;
 using korvane::testing::readFile;
 using korvane::testing::runAdmin;
+using korvane::testing::ScopedEnv;
 using korvane::testing::shellQuote;
 using korvane::testing::TempDir;
 
@@ -202,11 +204,95 @@ TEST_F(RestoreTest, ARestoreThatFailsAfterTheSwitchPutsThePreviousBookBack) {
     addDepartment(db, "恢复前");
     const auto before = departmentNames(db);
     closeBook();
-    ::setenv("KORVANE_FAULTS", "restore-reopen-fails", 1);
-    EXPECT_THROW(restoreBook(home, settings, backup, settings.databasePassword), DbError);
-    ::unsetenv("KORVANE_FAULTS");
+    {
+        ScopedEnv faults("KORVANE_FAULTS", "restore-reopen-fails");
+        EXPECT_THROW(restoreBook(home, settings, backup, settings.databasePassword), DbError);
+    }
     reopen();
     EXPECT_EQ(departmentNames(db), before);
+    EXPECT_EQ(leftovers(home.dataDir()), std::vector<std::string>{});
+}
+
+// The restored book does not open: the book it replaced goes back, and only
+// that one; when that fails too, the message says where the old book is.
+TEST_F(RestoreTest, WhenTheRestoredBookDoesNotOpenOnlyTheBookItReplacedGoesBack) {
+    KORVANE_FILE_BOOK_ONLY();
+    TempDir out;
+    const std::filesystem::path backup = out.path() / "b.edb";
+    backupBook(db, settings, backup);
+    addDepartment(db, "恢复前");
+    const auto names = departmentNames(db);
+    closeBook();
+    const std::string bytes = readFile(home.databaseFile());
+    const auto before = beforeRestoreFile(home);
+
+    struct Case {
+        const char* name;
+        bool bookThere; // else only a before-restore file of an earlier restore
+        const char* faults;
+        bool putBack;
+    } cases[] = {
+        {"put back", true, "restore-reopen-fails", true},
+        {"put-back fails", true, "restore-reopen-fails,restore-putback-fails", false},
+        {"no book", false, "restore-reopen-fails", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(before);
+        std::filesystem::remove(home.databaseFile());
+        std::ofstream(home.databaseFile(), std::ios::binary) << bytes;
+        if (!c.bookThere)
+            std::filesystem::rename(home.databaseFile(), before);
+        std::string message;
+        {
+            ScopedEnv faults("KORVANE_FAULTS", c.faults);
+            try {
+                restoreBook(home, settings, backup, settings.databasePassword);
+                ADD_FAILURE() << "restored";
+            } catch (const DbError& e) {
+                message = e.what();
+            }
+        }
+        EXPECT_NE(message.find("数据库文件无法打开"), std::string::npos) << message;
+        EXPECT_EQ(message.find(before.string()) != std::string::npos, c.bookThere && !c.putBack) << message;
+        EXPECT_EQ(departmentNames(Database::open(before, settings.databasePassword)), names);
+        if (c.putBack)
+            EXPECT_EQ(departmentNames(home, settings.databasePassword), names);
+        if (!c.bookThere)
+            EXPECT_FALSE(std::filesystem::exists(home.databaseFile()));
+        EXPECT_EQ(leftovers(home.dataDir()), std::vector<std::string>{});
+    }
+}
+
+// A journal that opening the old book leaves behind belongs to that book: it
+// goes with the kept book, and while it cannot be moved nothing is switched.
+TEST_F(RestoreTest, ALeftoverJournalGoesWithTheKeptBookOrStopsTheRestore) {
+    KORVANE_FILE_BOOK_ONLY();
+    TempDir out;
+    const std::filesystem::path backup = out.path() / "b.edb";
+    addDepartment(db, "备份时");
+    backupBook(db, settings, backup);
+    addDepartment(db, "恢复前");
+    closeBook();
+    const std::string book = readFile(home.databaseFile());
+    // A journal whose first byte is zero is not rolled back: it stays.
+    const std::string journal("\0\0\0\0留下的日志", 19);
+    const std::filesystem::path journalFile = home.databaseFile().string() + "-journal";
+    const std::filesystem::path keptJournal = beforeRestoreFile(home).string() + "-journal";
+    std::ofstream(journalFile, std::ios::binary) << journal;
+
+    std::filesystem::create_directories(keptJournal / "occupied");
+    EXPECT_THROW(restoreBook(home, settings, backup, settings.databasePassword), DbError);
+    EXPECT_EQ(readFile(home.databaseFile()), book);
+    EXPECT_EQ(readFile(journalFile), journal);
+    EXPECT_EQ(leftovers(home.dataDir()), std::vector<std::string>{});
+
+    std::filesystem::remove_all(keptJournal);
+    restoreBook(home, settings, backup, settings.databasePassword);
+    EXPECT_FALSE(std::filesystem::exists(journalFile));
+    EXPECT_EQ(readFile(keptJournal), journal);
+    reopen();
+    EXPECT_EQ(departmentNames(db).back(), "备份时");
     EXPECT_EQ(leftovers(home.dataDir()), std::vector<std::string>{});
 }
 
@@ -436,6 +522,33 @@ TEST_F(BackupTest, ServerBackupRestoresIntoAnEmptyDatabaseOnlyAndBringsTheRowsBa
     }
     Database server = Database::connect(*admin);
     server.executeScript("DROP DATABASE IF EXISTS " + target.server.database + " WITH (FORCE)");
+}
+
+// A server backup is not encrypted: it is its owner's alone from its first
+// byte on, also while pg_dump is still writing it (a stand-in pg_dump notes
+// the file's mode as it leaves it).
+TEST_F(BackupTest, AServerBackupIsItsOwnersAloneWhileItIsWritten) {
+    if (!korvane::testing::testServer())
+        GTEST_SKIP() << "the server book only";
+    TempDir tools, out;
+    const auto tool = tools.path() / "pg_dump";
+    std::ofstream(tool) << "#!/bin/sh\n"
+                           "for a; do case \"$a\" in --file=*) f=\"${a#--file=}\";; esac; done\n"
+                           "[ -n \"$f\" ] || f=/dev/stdout\n"
+                           "printf PGDMP >> \"$f\" || exit 1\n"
+                           "stat -L -c %a \"$f\" > \"$(dirname \"$0\")/mode\"\n";
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const std::filesystem::path target = out.path() / "b.edb";
+    {
+        ScopedEnv path("PATH", tools.path().string() + ":" + std::getenv("PATH"));
+        const mode_t mask = ::umask(022);
+        EXPECT_NO_THROW(backupBook(db, settings, target));
+        ::umask(mask);
+    }
+    EXPECT_EQ(readFile(tools.path() / "mode"), "600\n");
+    EXPECT_EQ(readFile(target), "PGDMP");
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 // A list window reads its rows through the connection as it scrolls; a

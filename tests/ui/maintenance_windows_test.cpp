@@ -111,9 +111,81 @@ TEST_F(MaintenanceWindowTest, RestoreAsksFirstRefusesANonBookAndBringsABackupBac
     w.chooseButton()->click();
     prompter.answers = {true};
     w.restoreButton()->click();
-    EXPECT_EQ(prompter.last(), QStringLiteral("数据恢复成功！"));
+    EXPECT_EQ(prompter.last(), QStringLiteral("数据恢复成功！\n请重新打开软件。"));
     EXPECT_EQ(lastDepartment(), "备份时");
     EXPECT_EQ(quits, 1);
+}
+
+// Whatever the restore throws, the book is opened again; a book that does
+// not open ends the program instead of leaving it without a connection.
+TEST_F(MaintenanceWindowTest, RestoreOpensTheBookAgainAfterAnyFailureAndEndsTheProgramWhenItCannot) {
+    const auto backup = folder("备份") / "b.edb";
+    backupBook(ctx->db, ctx->settings, backup);
+    addDepartment("现在的");
+    const std::string book = readFile(home.databaseFile());
+    auto damageBook = [&] { std::ofstream(home.databaseFile(), std::ios::binary) << "不再是数据库"; };
+    std::string damagedReason;
+    {
+        damageBook();
+        try {
+            openBook(home, ctx->settings, false);
+        } catch (const DbError& e) {
+            damagedReason = e.what();
+        }
+        ASSERT_FALSE(damagedReason.empty());
+    }
+
+    enum class Throws { Nothing, DbFailure, OutOfMemory };
+    struct Case {
+        const char* name;
+        bool damages;
+        Throws throws;
+        bool bookOpens;
+    } cases[] = {
+        {"a database failure", false, Throws::DbFailure, true},
+        {"another exception", false, Throws::OutOfMemory, true},
+        {"the book damaged, then a failure", true, Throws::DbFailure, false},
+        {"the book damaged, no failure", true, Throws::Nothing, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        { Database gone = std::move(ctx->db); }
+        std::ofstream(home.databaseFile(), std::ios::binary | std::ios::trunc) << book;
+        ctx->db = openBook(home, ctx->settings, false);
+        prompter.shown.clear();
+        quits = 0;
+
+        TfrmRecover w(*ctx, prompter);
+        w.quitProgram = [this] { ++quits; };
+        w.chooseFile = [&] { return qs(backup.string()); };
+        w.restoreFile = [&](const std::filesystem::path&) {
+            if (c.damages)
+                damageBook();
+            if (c.throws == Throws::DbFailure)
+                throw DbError("无法替换文件：试验");
+            if (c.throws == Throws::OutOfMemory)
+                throw std::bad_alloc();
+        };
+        w.chooseButton()->click();
+        prompter.answers = {true};
+        w.restoreButton()->click();
+
+        ASSERT_EQ(prompter.shown.size(), 2u);
+        EXPECT_EQ(prompter.shown.back().kind, QStringLiteral("message"));
+        const QString message = prompter.last();
+        EXPECT_TRUE(message.startsWith(QStringLiteral("数据恢复失败！\n"))) << message.toStdString();
+        if (c.throws == Throws::DbFailure)
+            EXPECT_TRUE(message.contains(QStringLiteral("无法替换文件：试验"))) << message.toStdString();
+        if (c.throws == Throws::OutOfMemory)
+            EXPECT_TRUE(message.contains(QStringLiteral("内部错误"))) << message.toStdString();
+        EXPECT_EQ(message.contains(qs(damagedReason)), !c.bookOpens) << message.toStdString();
+        EXPECT_EQ(quits, c.bookOpens ? 0 : 1);
+        if (c.bookOpens)
+            EXPECT_EQ(lastDepartment(), "现在的");
+    }
+    { Database gone = std::move(ctx->db); }
+    std::ofstream(home.databaseFile(), std::ios::binary | std::ios::trunc) << book;
+    ctx->db = openBook(home, ctx->settings, false);
 }
 
 TEST_F(MaintenanceWindowTest, CleanHasItsBoxesInOrderAndEndsTheProgramEvenWithNothingTicked) {
@@ -206,7 +278,7 @@ TEST_F(MaintenanceWindowTest, RestoreClosesTheListWindowsFirst) {
     w.chooseButton()->click();
     prompter.answers = {true};
     w.restoreButton()->click();
-    EXPECT_EQ(prompter.last(), QStringLiteral("数据恢复成功！"));
+    EXPECT_EQ(prompter.last(), QStringLiteral("数据恢复成功！\n请重新打开软件。"));
     EXPECT_TRUE(main.mdiArea()->subWindowList().isEmpty());
     EXPECT_EQ(quits, 1);
 }

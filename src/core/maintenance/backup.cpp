@@ -43,6 +43,13 @@ void removeQuietly(const std::filesystem::path& p) {
     std::filesystem::remove(sibling(p, "-journal"), ec);
 }
 
+// The test seam that makes a named step fail: KORVANE_FAULTS lists the
+// names of the steps.
+bool faultInjected(std::string_view step) {
+    const char* faults = std::getenv("KORVANE_FAULTS");
+    return faults && std::strstr(faults, std::string(step).c_str());
+}
+
 // The test seam that stops the process at a named step as kill -9 would:
 // no clean-up, no buffers flushed.
 void crashPoint(std::string_view step) {
@@ -213,13 +220,30 @@ std::string conninfoWithoutPassword(const ServerAddress& address) {
     return a.conninfo();
 }
 
+// A new, empty file that only its owner may read, whatever the umask: a
+// dump is not encrypted, and it is readable by no one else from its first
+// byte on (also when the dump stops half-way).
+void createPrivateFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw DbError("无法写入文件：" + file.string() + "：" + fileErrorCause(errno));
+    const int rc = ::fchmod(fd, 0600);
+    const int err = errno;
+    ::close(fd);
+    if (rc != 0) {
+        ::unlink(file.c_str());
+        throw DbError("无法写入文件：" + file.string() + "：" + fileErrorCause(err));
+    }
+}
+
 void dumpServerBook(const Settings& settings, const std::filesystem::path& out) {
     removeQuietly(out);
+    createPrivateFile(out);
     try {
+        // pg_dump writes into the file as it is: its mode stays.
         runServerTool({"pg_dump", "--format=custom", "--no-owner", "--no-privileges", "--file=" + out.string(),
                        "--dbname=" + conninfoWithoutPassword(settings.server)},
                       settings.server, "数据备份失败");
-        ::chmod(out.c_str(), 0600);
         crashPoint("backup-exporting");
     } catch (...) {
         removeQuietly(out);
@@ -319,41 +343,61 @@ void restoreBook(const HomeFolder& home, const Settings& settings, const std::fi
     stageBackup(backup, backupKey, staged, settings.databasePassword);
     crashPoint("restore-staged");
 
-    // A journal left by a program that stopped mid-change belongs to the old
-    // book: it is rolled back into it now, never into the restored one.
-    const auto journal = sibling(book, "-journal");
-    if (present(book) && present(journal)) {
-        try {
-            Database::open(book, settings.databasePassword);
-        } catch (const DbError&) {
-        }
-        if (present(journal))
-            renameOver(journal, sibling(before, "-journal"));
-    }
-
+    bool kept = false;
     bool switched = false;
     try {
-        if (present(book))
+        // A journal left by a program that stopped mid-change belongs to the
+        // old book: it is rolled back into it now, and what cannot be rolled
+        // back goes with the kept book, never into the restored one.
+        const auto journal = sibling(book, "-journal");
+        if (present(book) && present(journal)) {
+            try {
+                Database::open(book, settings.databasePassword);
+            } catch (const DbError&) {
+            }
+        }
+        if (present(book)) {
             keepAs(book, before);
+            kept = true;
+        }
+        if (kept && present(journal))
+            renameOver(journal, sibling(before, "-journal"));
         crashPoint("restore-kept");
         renameOver(staged, book);
         switched = true;
         crashPoint("restore-switched");
         // The restored book opens as the program opens it, older layouts
         // brought up to date.
-        const char* faults = std::getenv("KORVANE_FAULTS");
-        if (faults && std::strstr(faults, "restore-reopen-fails"))
+        if (faultInjected("restore-reopen-fails"))
             throw DbError("数据库文件无法打开：" + book.string());
         Database db = Database::open(book, settings.databasePassword);
         migrate(db);
     } catch (...) {
         removeQuietly(staged);
-        if (switched && present(before)) {
-            try {
-                keepAs(before, staged);
-                renameOver(staged, book);
-            } catch (...) {
-            }
+        if (!switched)
+            throw;
+        // The restored book does not open: the book kept a moment ago goes
+        // back. Without one the home is left without a book, as it was; a
+        // before-restore file of an earlier restore is never put back.
+        if (!kept) {
+            removeQuietly(book);
+            throw;
+        }
+        std::string failure = "数据恢复失败";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+        }
+        try {
+            if (faultInjected("restore-putback-fails"))
+                throw DbError("无法替换文件：" + book.string());
+            keepAs(before, staged);
+            renameOver(staged, book);
+        } catch (const std::exception& e) {
+            removeQuietly(staged);
+            throw DbError(failure + "\n原数据库未能放回（" + e.what() + "），保留为：" + before.string());
         }
         throw;
     }

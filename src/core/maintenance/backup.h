@@ -61,7 +61,9 @@ std::filesystem::path beforeRestoreFile(const HomeFolder& home);
 // book under the key of the settings. The caller holds the home's instance
 // lock and has no connection open on the book. A file that is no book is
 // refused before anything changes; a failure after the book was replaced
-// puts the previous book back.
+// puts the previous book back (a home that had no book is left without
+// one). When that fails too, the error says where the previous book is
+// kept.
 void restoreBook(const HomeFolder& home, const Settings& settings, const std::filesystem::path& backup,
                  std::string_view backupKey);
 

@@ -65,6 +65,28 @@ void closeListWindows(QWidget* dialog) {
             delete w;
 }
 
+// The user's text for the failure being handled, after it was written to
+// the failure log (the text stands also when the log cannot be written).
+QString loggedFailure(FailureLog& log) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        long line = 0;
+        try {
+            line = log.write(e);
+        } catch (...) {
+        }
+        return failureText(&e, log, line);
+    } catch (...) {
+        long line = 0;
+        try {
+            line = log.write("internal", "unknown exception");
+        } catch (...) {
+        }
+        return failureText(nullptr, log, line);
+    }
+}
+
 } // namespace
 
 std::function<void()> queuedProgramExit() {
@@ -134,6 +156,9 @@ TfrmRecover::TfrmRecover(AppContext& ctx, Prompter& prompter, QWidget* parent)
     : QDialog(parent), ctx_(ctx), prompter_(prompter) {
     makeSmallDialog(this, "TfrmRecover", QStringLiteral("数据恢复"));
     quitProgram = queuedProgramExit();
+    restoreFile = [this](const std::filesystem::path& backup) {
+        restoreBook(ctx_.home, ctx_.settings, backup, ctx_.settings.databasePassword);
+    };
     pathEdit_ = new QLineEdit(this);
     pathEdit_->setObjectName("Edit1");
     pathEdit_->setReadOnly(true);
@@ -196,24 +221,35 @@ void TfrmRecover::BitBtn1Click() {
         return;
     }
     // The connection lets go of the file before it is replaced; the book
-    // (restored, or the previous one after a failure) is opened again.
+    // (restored, or the previous one after a failure) is opened again,
+    // whatever the restore threw.
     closeListWindows(this);
     { Database closed = std::move(ctx_.db); }
     bool restored = false;
     QString failure;
     try {
-        restoreBook(ctx_.home, ctx_.settings, backup, ctx_.settings.databasePassword);
+        restoreFile(backup);
         restored = true;
-    } catch (const DbError& e) {
-        ctx_.log.write(e);
-        failure = qs(e.what());
+    } catch (...) {
+        failure = loggedFailure(ctx_.log);
     }
-    ctx_.db = openBook(ctx_.home, ctx_.settings, false);
+    try {
+        ctx_.db = openBook(ctx_.home, ctx_.settings, false);
+    } catch (...) {
+        // Without a connection the program cannot go on: it ends, and the
+        // next start says what is wrong with the book.
+        const QString reason = loggedFailure(ctx_.log);
+        prompter_.message(this, QStringLiteral("数据恢复失败！\n") + (failure.isEmpty() ? QString() : failure + "\n") +
+                                    reason);
+        if (quitProgram)
+            quitProgram();
+        return;
+    }
     if (!restored) {
         prompter_.message(this, QStringLiteral("数据恢复失败！\n") + failure);
         return;
     }
-    prompter_.message(this, QStringLiteral("数据恢复成功！"));
+    prompter_.message(this, QStringLiteral("数据恢复成功！\n请重新打开软件。"));
     // The open windows and lists still show the book before the restore.
     if (quitProgram)
         quitProgram();

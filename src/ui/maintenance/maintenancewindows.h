@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -55,8 +56,12 @@ public:
     // The chosen backup file; empty when cancelled.
     std::function<QString()> chooseFile;
     // Ends the program after a restore (the open windows still show the
-    // book before it); tests put their own here.
+    // book before it) or when the book does not open again; tests put their
+    // own here.
     std::function<void()> quitProgram;
+    // Puts the chosen backup in place of the book while the connection is
+    // closed; tests put their own here.
+    std::function<void(const std::filesystem::path&)> restoreFile;
 
 private:
     void Button1Click();
