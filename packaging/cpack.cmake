@@ -31,8 +31,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # ... and what they load or call at run time: Qt's Chinese texts (是/否,
 # file dialog, print preview), a font with Chinese characters, and xdg-open
-# for the guide and the exports. (Qt's X11 platform plugin and the input
-# method plugins come with libqt6gui6, which the libraries bring.)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-wqy-microhei, xdg-utils")
+# for the guide and the exports, pg_dump and pg_restore for the server
+# book's backup and restore. (Qt's X11 platform plugin and the input method
+# plugins come with libqt6gui6, which the libraries bring.)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-wqy-microhei, xdg-utils, postgresql-client")
 
 include(CPack)
