@@ -16,28 +16,14 @@
 #include "core/files/ini.h"
 #include "core/files/instancelock.h"
 #include "core/book/settings.h"
+#include "core/book/bookfiles.h"
 #include "core/schema/schema.h"
 
 namespace korvane {
 
 namespace {
 
-std::filesystem::path sibling(const std::filesystem::path& file, std::string_view suffix) {
-    std::filesystem::path p = file;
-    p += std::string(suffix);
-    return p;
-}
-
-bool present(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-}
-
-void removeQuietly(const std::filesystem::path& p) {
-    std::error_code ec;
-    std::filesystem::remove(p, ec);
-    std::filesystem::remove(sibling(p, "-journal"), ec);
-}
+using namespace bookfiles;
 
 // The test seam that stops the process at a named step, the way a power cut
 // or kill -9 would: no clean-up runs.
@@ -49,8 +35,7 @@ void crashPoint(std::string_view step) {
 
 // Test seam for file systems without hard links (FAT, exFAT, many SMB mounts).
 int hardLink(const std::filesystem::path& from, const std::filesystem::path& to) {
-    const char* faults = std::getenv("KORVANE_FAULTS");
-    if (faults && std::strstr(faults, "no-hard-links")) {
+    if (faultInjected("no-hard-links")) {
         errno = EPERM;
         return -1;
     }
@@ -59,17 +44,6 @@ int hardLink(const std::filesystem::path& from, const std::filesystem::path& to)
 
 bool linkUnsupported(int err) {
     return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EXDEV || err == EMLINK || err == ENOSYS;
-}
-
-void syncFile(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        int err = errno;
-        if (fd >= 0)
-            ::close(fd);
-        throw DbError("无法写入数据库文件：" + file.string() + "：" + fileErrorCause(err));
-    }
-    ::close(fd);
 }
 
 // The book and its journal are readable by their owner only (the journal

@@ -17,6 +17,7 @@
 #include "core/book/book.h"
 #include "core/book/bookcopy.h"
 #include "core/files/ini.h"
+#include "core/book/bookfiles.h"
 #include "core/schema/schema.h"
 #include "core/text/fileerrors.h"
 
@@ -26,29 +27,7 @@ namespace korvane {
 
 namespace {
 
-std::filesystem::path sibling(const std::filesystem::path& file, std::string_view suffix) {
-    std::filesystem::path p = file;
-    p += std::string(suffix);
-    return p;
-}
-
-bool present(const std::filesystem::path& p) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-}
-
-void removeQuietly(const std::filesystem::path& p) {
-    std::error_code ec;
-    std::filesystem::remove(p, ec);
-    std::filesystem::remove(sibling(p, "-journal"), ec);
-}
-
-// The test seam that makes a named step fail: KORVANE_FAULTS lists the
-// names of the steps.
-bool faultInjected(std::string_view step) {
-    const char* faults = std::getenv("KORVANE_FAULTS");
-    return faults && std::strstr(faults, std::string(step).c_str());
-}
+using namespace bookfiles;
 
 // The test seam that stops the process at a named step as kill -9 would:
 // no clean-up, no buffers flushed.
@@ -56,17 +35,6 @@ void crashPoint(std::string_view step) {
     const char* at = std::getenv("KORVANE_CRASH_AT");
     if (at && step == at)
         ::kill(::getpid(), SIGKILL);
-}
-
-void syncFile(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int err = errno;
-        if (fd >= 0)
-            ::close(fd);
-        throw DbError("无法写入文件：" + file.string() + "：" + fileErrorCause(err));
-    }
-    ::close(fd);
 }
 
 void renameOver(const std::filesystem::path& from, const std::filesystem::path& to) {
