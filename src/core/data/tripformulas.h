@@ -5,6 +5,10 @@
 // amount of the same scale.
 #pragma once
 
+#include <vector>
+
+#include "core/data/doclist.h"
+
 namespace korvane::trip {
 
 // A reading or amount that was never stored counts as 0, as the entry form
@@ -31,5 +35,30 @@ inline constexpr const char* kOperationProfit = "(COALESCE(M_YF,0)-" KORVANE_TRI
 #undef KORVANE_TRIP_RUNNING_COST
 #undef KORVANE_TRIP_USE_COSTS
 #undef KORVANE_TRIP_OPERATION_COSTS
+
+// The fifteen sums of an operation list, report or statistic, in their
+// order: the footer shows ten, the five further costs are summed for the
+// export's 合计 row only; the amounts' columns are `width` pixels wide in a
+// grouped list (the kilometres and minutes keep the grid's default).
+inline std::vector<TotalColumn> operationTotals(int width = 0) {
+    using V = ValueType;
+    return {
+        {"M_YF", "运费", V::Money, true, width},
+        {"M_RY", "燃油费", V::Money, true, width},
+        {"M_GL", "路桥费", V::Money, true, width},
+        {"M_TC", "停车费", V::Money, true, width},
+        {"M_XC", "洗车费", V::Money, false, width},
+        {"M_ETC", "ETC费", V::Money, false, width},
+        {"M_WB", "维保费", V::Money, false, width},
+        {"M_ZS", "住宿费", V::Money, false, width},
+        {"M_CY", "餐饮费", V::Money, false, width},
+        {"M_QT", "其它费用", V::Money, true, width},
+        {kDistance, "里程数", V::Int},
+        {kRunningCost, "成本费", V::Money, true, width},
+        {kOperationCosts, "合计", V::Money, true, width},
+        {kOperationProfit, "利润", V::Money, true, width},
+        {"DMin", "用时分钟", V::Int},
+    };
+}
 
 } // namespace korvane::trip

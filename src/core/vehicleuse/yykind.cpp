@@ -67,25 +67,7 @@ DocKind build() {
         {"DMin", "用时分钟", 0, V::Int},
         {"Remark", "备注", 160},
     };
-    // The footer shows ten sums; the five further costs are summed for the
-    // export's 合计 row only.
-    k.totals = {
-        {"M_YF", "运费"},
-        {"M_RY", "燃油费"},
-        {"M_GL", "路桥费"},
-        {"M_TC", "停车费"},
-        {"M_XC", "洗车费", V::Money, false},
-        {"M_ETC", "ETC费", V::Money, false},
-        {"M_WB", "维保费", V::Money, false},
-        {"M_ZS", "住宿费", V::Money, false},
-        {"M_CY", "餐饮费", V::Money, false},
-        {"M_QT", "其它费用"},
-        {trip::kDistance, "里程数", V::Int},
-        {trip::kRunningCost, "成本费"},
-        {trip::kOperationCosts, "合计"},
-        {trip::kOperationProfit, "利润"},
-        {"DMin", "用时分钟", V::Int},
-    };
+    k.totals = trip::operationTotals();
     k.countCaption = "营运记录：";
     k.exportTitle = "营运表";
     auto sum = [](std::string_view c) { return ExportColumn{c, false, true}; };
