@@ -1,11 +1,14 @@
 // Opens the windows a user sees first and renders them. With
 // KORVANE_SCREENSHOT_DIR set, the pictures are kept there (docs/screens is
-// made this way under Xvfb).
+// made this way under Xvfb; the ctest screens.current, tests/screens/run,
+// checks that every picture the guide and README show is made).
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 
@@ -413,9 +416,26 @@ TEST_F(ScreensTest, RepairEntryListAndFortyLineFormRender) {
     EXPECT_GT(list.detailModel()->rowCount(), 0);
     keep(list, "repair-list");
 
+    // The printed form as the guide shows it: the PDF file itself, its pages
+    // rendered at 80 dots per inch (A4 gives 662 x 936) by poppler's pdftoppm.
     const QString dir = qEnvironmentVariable("KORVANE_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        writePdf(layout, dir + "/repair-print.pdf");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        const QString pdf = dir + "/repair-print.pdf";
+        writePdf(layout, pdf);
+        for (const QString page : {QStringLiteral("-1.png"), QStringLiteral("-2.png")})
+            QFile::remove(dir + "/repair-print" + page);
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"),
+                     {QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-png"), pdf, dir + "/repair-print"});
+        ASSERT_TRUE(render.waitForFinished(60000)) << render.errorString().toStdString();
+        ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+        for (const QString page : {QStringLiteral("-1.png"), QStringLiteral("-2.png")}) {
+            const QImage picture(dir + "/repair-print" + page);
+            EXPECT_EQ(picture.size(), QSize(662, 936)) << page.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(dir + "/repair-print-3.png"));
+    }
 }
 
 TEST_F(ScreensTest, TripReportRenders) {
