@@ -24,7 +24,6 @@ class TfrmCZ_In : public DocumentForm {
 public:
     TfrmCZ_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
 
-    const std::string& newNumber() const { return newNumber_; }
 
     // "保存"
     void BitBtn1Click();
@@ -44,7 +43,6 @@ private:
     // Card, balance, amount, remark and method emptied; the date stays.
     void clearForNext();
 
-    std::string newNumber_;
 };
 
 } // namespace korvane

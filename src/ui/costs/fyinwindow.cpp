@@ -137,28 +137,17 @@ void TfrmFY_In::carChosen(const QString& chosen) {
 void TfrmFY_In::BitBtn1Click() {
     if (refuseUnacceptedField(this, prompter_))
         return;
-    Saved<CostRow> saved;
-    if (!guarded(this, prompter_, ctx_.log,
-                 [&] { saved = saveExpense(ctx_.db, ctx_.session, readForm(), key_); }))
-        return;
-    savedSome_ = savedSome_ || saved.stored();
-    if (saved.stored() && key_ == 0)
-        newNumber_ = saved.row.number;
-    afterDocumentSave(this, prompter_, ctx_.log, saved, key_ != 0,
-                      {QStringLiteral("费用单"),
-                       {{"FName", fleet},
-                        {"CarNum", car},
-                        {"DName", driver},
-                        {"CarLC", reading},
-                        {"FYName", expense},
-                        {"M_FY", amount},
-                        {"MType", payMethod}},
-                       [this] { return PrintFY(ctx_.db, Filter().equals("theNum", newNumber_)); },
-                       previewer,
-                       [this] {
-                           myNew();
-                           keys_->markClean();
-                       }});
+    saveDocument<CostRow>(
+        key_ != 0, [&] { return saveExpense(ctx_.db, ctx_.session, readForm(), key_); },
+        QStringLiteral("费用单"),
+        {{"FName", fleet},
+         {"CarNum", car},
+         {"DName", driver},
+         {"CarLC", reading},
+         {"FYName", expense},
+         {"M_FY", amount},
+         {"MType", payMethod}},
+        DocumentKind::FY);
 }
 
 } // namespace korvane

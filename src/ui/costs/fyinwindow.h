@@ -27,7 +27,6 @@ public:
     // The document to modify (its ID); 0 or never set: a new one.
     void setDocumentKey(std::int64_t id) { key_ = id; }
     std::int64_t documentKey() const { return key_; }
-    const std::string& newNumber() const { return newNumber_; }
 
     // Empties the form for the next expense; the date and the fleet stay.
     void myNew();
@@ -55,7 +54,6 @@ private:
     void carChosen(const QString& car);
 
     std::int64_t key_ = 0;
-    std::string newNumber_;
 };
 
 } // namespace korvane

@@ -194,31 +194,20 @@ void TfrmJY_In::cardChosen(const QString& chosen) {
 void TfrmJY_In::BitBtn1Click() {
     if (refuseUnacceptedField(this, prompter_))
         return;
-    Saved<CostRow> saved;
-    if (!guarded(this, prompter_, ctx_.log, [&] { saved = saveRefuel(ctx_.db, ctx_.session, readForm()); }))
-        return;
-    savedSome_ = savedSome_ || saved.stored();
-    if (saved.stored())
-        newNumber_ = saved.row.number;
     // A refuel is never modified: every save is a new document.
-    afterDocumentSave(this, prompter_, ctx_.log, saved, false,
-                      {QStringLiteral("加油单"),
-                       {{"FName", fleet},
-                        {"CarNum", car},
-                        {"DName", driver},
-                        {"CarLC", reading},
-                        {"JYType", grade},
-                        {"M_Count", quantity},
-                        {"M_Price", price},
-                        {"M_JY", amount},
-                        {"YNum", card},
-                        {"MType", payMethod}},
-                       [this] { return PrintJY(ctx_.db, Filter().equals("theNum", newNumber_)); },
-                       previewer,
-                       [this] {
-                           myNew();
-                           keys_->markClean();
-                       }});
+    saveDocument<CostRow>(
+        false, [&] { return saveRefuel(ctx_.db, ctx_.session, readForm()); }, QStringLiteral("加油单"),
+        {{"FName", fleet},
+         {"CarNum", car},
+         {"DName", driver},
+         {"CarLC", reading},
+         {"JYType", grade},
+         {"M_Count", quantity},
+         {"M_Price", price},
+         {"M_JY", amount},
+         {"YNum", card},
+         {"MType", payMethod}},
+        DocumentKind::JY);
 }
 
 } // namespace korvane

@@ -26,7 +26,6 @@ class TfrmJY_In : public DocumentForm {
 public:
     TfrmJY_In(AppContext& ctx, Prompter& prompter, QWidget* parent = nullptr);
 
-    const std::string& newNumber() const { return newNumber_; }
 
     // Empties the form for the next refuel; the date, the fleet and the
     // payment kind stay.
@@ -59,7 +58,6 @@ private:
     void carChosen(const QString& car);
     void cardChosen(const QString& card);
 
-    std::string newNumber_;
 };
 
 } // namespace korvane

@@ -36,7 +36,6 @@ public:
     const std::string& documentNumber() const { return number_; }
     bool modifying() const { return modifying_; }
     // The number of the last new document saved.
-    const std::string& newNumber() const { return newNumber_; }
 
     void myNew();
     void myLoad();
@@ -86,7 +85,6 @@ private:
 
     std::string number_;
     bool modifying_ = false;
-    std::string newNumber_;
     bool settling_ = false;
     PartCellDelegate* delegate_ = nullptr;
 };

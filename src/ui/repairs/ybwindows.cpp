@@ -131,20 +131,9 @@ ColumnFields TfrmYB_In::columnFields() const {
 void TfrmYB_In::BitBtn1Click() {
     if (refuseUnacceptedField(this, prompter_))
         return;
-    Saved<SubsidyRow> saved;
-    if (!guarded(this, prompter_, ctx_.log,
-                 [&] { saved = saveSubsidy(ctx_.db, ctx_.session, readForm(), key_); }))
-        return;
-    savedSome_ = savedSome_ || saved.stored();
-    if (saved.stored() && key_ == 0)
-        newNumber_ = saved.row.number;
-    afterDocumentSave(this, prompter_, ctx_.log, saved, key_ != 0,
-                      {QStringLiteral("燃油补贴单"), columnFields(),
-                       [this] { return PrintYB(ctx_.db, Filter().equals("theNum", newNumber_)); }, previewer,
-                       [this] {
-                           myNew();
-                           keys_->markClean();
-                       }});
+    saveDocument<SubsidyRow>(
+        key_ != 0, [&] { return saveSubsidy(ctx_.db, ctx_.session, readForm(), key_); },
+        QStringLiteral("燃油补贴单"), columnFields(), DocumentKind::YB);
 }
 
 TfrmYB_M::TfrmYB_M(AppContext& ctx, Prompter& prompter, QWidget* parent)

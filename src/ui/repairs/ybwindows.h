@@ -27,7 +27,6 @@ public:
     // The document to modify (its ID); 0 or never set: a new one.
     void setDocumentKey(std::int64_t id) { key_ = id; }
     std::int64_t documentKey() const { return key_; }
-    const std::string& newNumber() const { return newNumber_; }
 
     void myNew();
     void myLoad();
@@ -51,7 +50,6 @@ private:
     void departmentChosen(const QString& name);
 
     std::int64_t key_ = 0;
-    std::string newNumber_;
 };
 
 class TfrmYB_M : public DocListWindow {

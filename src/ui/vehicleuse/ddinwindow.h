@@ -68,7 +68,6 @@ public:
     QPushButton* exitButton;
 
     std::int64_t documentKey() const { return key_; }
-    const std::string& newNumber() const { return newNumber_; }
 
 private:
     void fillOnOpen() override;
@@ -78,7 +77,6 @@ private:
     QWidget* widgetFor(TripField field) const;
 
     std::int64_t key_ = 0;
-    std::string newNumber_;
     bool fromApplication_ = false;
     TripGroup* trip_ = nullptr;
     FleetAndDepartment lookups_{};

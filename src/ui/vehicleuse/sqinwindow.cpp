@@ -167,20 +167,9 @@ ColumnFields TfrmSQ_In::columnFields() const {
 void TfrmSQ_In::BitBtn1Click() {
     if (refuseUnacceptedField(this, prompter_))
         return;
-    Saved<ApplicationRow> saved;
-    if (!guarded(this, prompter_, ctx_.log,
-                 [&] { saved = saveApplication(ctx_.db, ctx_.session, readForm(), key_); }))
-        return;
-    savedSome_ = savedSome_ || saved.stored();
-    if (saved.stored() && key_ == 0)
-        newNumber_ = saved.row.number;
-    afterDocumentSave(this, prompter_, ctx_.log, saved, key_ != 0,
-                      {QStringLiteral("申请单"), columnFields(),
-                       [this] { return PrintSQ(ctx_.db, Filter().equals("theNum", newNumber_)); }, previewer,
-                       [this] {
-                           myNew();
-                           keys_->markClean();
-                       }});
+    saveDocument<ApplicationRow>(
+        key_ != 0, [&] { return saveApplication(ctx_.db, ctx_.session, readForm(), key_); },
+        QStringLiteral("申请单"), columnFields(), DocumentKind::SQ);
 }
 
 } // namespace korvane

@@ -28,7 +28,6 @@ public:
     // The application to modify (its ID); 0 or never set: a new one.
     void setDocumentKey(std::int64_t id) { key_ = id; }
     std::int64_t documentKey() const { return key_; }
-    const std::string& newNumber() const { return newNumber_; }
 
     void myNew();
     void myLoad();
@@ -54,7 +53,6 @@ private:
     ColumnFields columnFields() const;
 
     std::int64_t key_ = 0;
-    std::string newNumber_;
     FleetAndDepartment lookups_{};
 };
 

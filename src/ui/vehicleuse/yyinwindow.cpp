@@ -238,20 +238,9 @@ ColumnFields TfrmYY_In::columnFields() const {
 void TfrmYY_In::BitBtn1Click() {
     if (refuseUnacceptedField(this, prompter_))
         return;
-    Saved<OperationRow> saved;
-    if (!guarded(this, prompter_, ctx_.log,
-                 [&] { saved = saveOperation(ctx_.db, ctx_.session, readForm(), key_); }))
-        return;
-    savedSome_ = savedSome_ || saved.stored();
-    if (saved.stored() && key_ == 0)
-        newNumber_ = saved.row.number;
-    afterDocumentSave(this, prompter_, ctx_.log, saved, key_ != 0,
-                      {QStringLiteral("营运单"), columnFields(),
-                       [this] { return PrintYY(ctx_.db, Filter().equals("theNum", newNumber_)); }, previewer,
-                       [this] {
-                           myNew();
-                           keys_->markClean();
-                       }});
+    saveDocument<OperationRow>(
+        key_ != 0, [&] { return saveOperation(ctx_.db, ctx_.session, readForm(), key_); },
+        QStringLiteral("营运单"), columnFields(), DocumentKind::YY);
 }
 
 } // namespace korvane

@@ -28,7 +28,6 @@ public:
     // The document to modify (its ID); 0 or never set: a new one.
     void setDocumentKey(std::int64_t id) { key_ = id; }
     std::int64_t documentKey() const { return key_; }
-    const std::string& newNumber() const { return newNumber_; }
 
     void myNew();
     void myLoad();
@@ -68,7 +67,6 @@ private:
     std::vector<std::pair<const char*, QLineEdit*>> amounts() const;
 
     std::int64_t key_ = 0;
-    std::string newNumber_;
     FleetAndDepartment lookups_{};
 };
 
